@@ -1,0 +1,22 @@
+-- Creates the suite's schemas, tables and server code on an empty database:
+--   KAVRO_ROLE_PASSWORD=… psql -X -d DB -f database/install.sql
+-- (scripts/install-schema does exactly this). The role password is read from the
+-- environment, never from the command line, and stored only as a hash. Everything runs in
+-- one transaction: an error leaves the database as it was.
+\set ON_ERROR_STOP on
+\getenv role_password KAVRO_ROLE_PASSWORD
+BEGIN;
+\ir 00_base.sql
+\ir 10_kavro.sql
+\ir 20_suite.sql
+\ir 30_kavro_fis.sql
+\ir 31_fis_routines.sql
+\ir 32_depreciacao.sql
+\ir 40_kavro_fro.sql
+\ir 41_fro_routines.sql
+\ir 50_kavro_man.sql
+\ir 90_finish.sql
+\if :{?role_password}
+CALL kavro.pkg_kavro_define_senha_papel(:'role_password');
+\endif
+COMMIT;
