@@ -1,0 +1,1443 @@
+#include "data/ClientDataSet.h"
+
+#include "data/Pipeline.h"
+#include "data/Connection.h"
+#include "data/DatabaseError.h"
+#include "data/Provider.h"
+#include "data/Query.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <unordered_map>
+
+namespace kavro {
+
+namespace {
+
+using Values = std::vector<QVariant>;
+
+const QString notFoundText = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+// One row. Fetched rows read their values from the libpq result they came in until they
+// change; only changed rows hold values of their own.
+struct RowData
+{
+    const Result *base = nullptr;
+    int baseRow = -1;
+    std::unique_ptr<Values> original; // replaces base after an apply, refresh or merge
+    std::unique_ptr<Values> current;  // pending values; null: same as the original
+    UpdateStatus status = UpdateStatus::Unmodified;
+    bool inLog = false;
+    bool removed = false; // gone for good (an insert cancelled, a delete applied)
+};
+
+struct ClientDataSet::Private
+{
+    std::deque<Result> batches;
+    std::deque<RowData> arena;  // stable addresses
+    std::vector<RowData *> all; // storage order, deleted rows included
+    std::vector<RowData *> view;
+    std::vector<RowData *> log; // in order of first change
+
+    // Editing.
+    RowData *editRow = nullptr;
+    std::unique_ptr<Values> saved; // the row's pending values before edit() (null: none)
+    bool modified = false;
+
+    std::function<bool(const Record &)> filter;
+    std::vector<int> indexFields;
+
+    // Locate: field list → key → first row in present order.
+    std::unordered_map<std::string, QHash<QByteArray, int>> lookups;
+
+    // Rows accepted by applies inside a caller's transaction.
+    struct Accepted
+    {
+        RowData *row;
+        UpdateStatus status;
+        std::unique_ptr<Values> original;
+        std::unique_ptr<Values> current;
+    };
+    bool transactional = false;
+    std::vector<Accepted> accepted;
+
+    const ClientDataSet *q = nullptr;
+
+    QVariant originalOf(const RowData &r, int f) const
+    {
+        if (r.original)
+            return (*r.original)[size_t(f)];
+        if (r.base)
+            return resultValue(*r.base, r.baseRow, f);
+        return QVariant(metaTypeFor(q->field(f)->type()));
+    }
+    QVariant valueOf(const RowData &r, int f) const
+    {
+        if (r.current)
+            return (*r.current)[size_t(f)];
+        return originalOf(r, f);
+    }
+    Values originalValues(const RowData &r) const
+    {
+        if (r.original)
+            return *r.original;
+        Values v(size_t(q->fieldCount()));
+        for (int f = 0; f < q->fieldCount(); ++f)
+            v[size_t(f)] = originalOf(r, f);
+        return v;
+    }
+    void ensureCurrent(RowData &r) const
+    {
+        if (!r.current)
+            r.current = std::make_unique<Values>(originalValues(r));
+    }
+    bool changed(const RowData &r, int f) const
+    {
+        return r.current && !sameValue((*r.current)[size_t(f)], originalOf(r, f));
+    }
+    void addToLog(RowData *r)
+    {
+        if (!r->inLog) {
+            r->inLog = true;
+            log.push_back(r);
+        }
+    }
+    void removeFromLog(RowData *r)
+    {
+        if (r->inLog) {
+            r->inLog = false;
+            log.erase(std::remove(log.begin(), log.end(), r), log.end());
+        }
+    }
+    // The row's pending change is accepted as its original values.
+    void accept(RowData *r)
+    {
+        if (r->status == UpdateStatus::Deleted) {
+            r->removed = true;
+        } else if (r->current) {
+            r->original = std::move(r->current);
+        }
+        r->current.reset();
+        r->status = UpdateStatus::Unmodified;
+        r->inLog = false;
+    }
+    // Drops the row's pending change.
+    void revert(RowData *r)
+    {
+        if (r->status == UpdateStatus::Inserted)
+            r->removed = true;
+        r->current.reset();
+        r->status = UpdateStatus::Unmodified;
+        removeFromLog(r);
+    }
+    int viewIndexOf(const RowData *r) const
+    {
+        const auto it = std::find(view.begin(), view.end(), r);
+        return it == view.end() ? -1 : int(it - view.begin());
+    }
+    void compactAll()
+    {
+        all.erase(std::remove_if(all.begin(), all.end(), [](RowData *r) { return r->removed; }),
+                  all.end());
+    }
+};
+
+// ---------------------------------------------------------------------------------------
+// Record
+
+QVariant Record::value(int field) const
+{
+    return m_dataSet.d->valueOf(*static_cast<const RowData *>(m_row), field);
+}
+
+QVariant Record::value(QStringView fieldName) const
+{
+    return value(m_dataSet.fieldByName(fieldName).index());
+}
+
+UpdateStatus Record::updateStatus() const
+{
+    return static_cast<const RowData *>(m_row)->status;
+}
+
+// ---------------------------------------------------------------------------------------
+
+ClientDataSet::ClientDataSet(QObject *parent) : DataSet(parent), d(std::make_unique<Private>())
+{
+    d->q = this;
+}
+
+ClientDataSet::~ClientDataSet() = default;
+
+void ClientDataSet::open()
+{
+    if (isActive())
+        return;
+    if (!m_provider || !m_provider->query())
+        throw DatabaseError(QStringLiteral("%1: conjunto de dados sem provedor").arg(objectName()));
+    fire(events.beforeOpen);
+
+    auto fresh = std::make_unique<Private>();
+    fresh->q = this;
+    Query &query = *m_provider->query();
+    Provider &provider = *m_provider;
+    qint64 fetched = 0;
+
+    auto prepared = [&](const Result &first) {
+        // The one table every table column comes from: update table and required fields.
+        PGresult *res = first.handle();
+        unsigned table = 0;
+        bool single = true;
+        for (int c = 0; res && c < first.columnCount(); ++c) {
+            const Oid t = PQftable(res, c);
+            if (t == InvalidOid)
+                continue;
+            if (table == 0)
+                table = t;
+            else if (t != table)
+                single = false;
+        }
+        provider.setSourceTable(single ? table : 0);
+        if (table == 0)
+            return;
+        // Required: NOT NULL columns without a default, as the catalog tells (read once).
+        QHash<unsigned, const Provider::TableInfo *> infos;
+        for (int c = 0; c < first.columnCount(); ++c) {
+            const Oid t = PQftable(res, c);
+            if (t == InvalidOid)
+                continue;
+            const Provider::TableInfo *info = infos.value(t);
+            if (!info) {
+                info = &provider.tableInfo(QString::number(t));
+                infos.insert(t, info);
+            }
+            const int number = PQftablecol(res, c);
+            for (const auto &col : info->columns) {
+                if (col.number == number) {
+                    query.field(c)->setRequired(col.required);
+                    break;
+                }
+            }
+        }
+    };
+    auto described = [&](const Result &first) {
+        buildFields(first.columns(), ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere);
+        for (int i = 0; i < fieldCount() && i < query.fieldCount(); ++i) {
+            Field *mine = field(i);
+            const Field *theirs = query.field(i);
+            mine->setProviderFlags(theirs->providerFlags());
+            mine->setRequired(theirs->isRequired());
+            if (!theirs->displayFormat().isEmpty())
+                mine->setDisplayFormat(theirs->displayFormat());
+        }
+    };
+    auto batch = [&](const Result &part) {
+        fresh->batches.push_back(part);
+        const Result *stored = &fresh->batches.back();
+        const int rows = part.rowCount();
+        for (int i = 0; i < rows; ++i) {
+            RowData &r = fresh->arena.emplace_back();
+            r.base = stored;
+            r.baseRow = i;
+        }
+        fetched += rows;
+        if (m_progress)
+            m_progress(fetched);
+    };
+
+    query.fetch(m_batchSize, prepared, described, batch);
+
+    emit aboutToReset();
+    d = std::move(fresh);
+    d->all.reserve(d->arena.size());
+    for (RowData &r : d->arena)
+        d->all.push_back(&r);
+    d->indexFields.clear();
+    for (const QString &name : m_indexFields.split(u';', Qt::SkipEmptyParts)) {
+        if (Field *f = findField(name.trimmed()))
+            d->indexFields.push_back(f->index());
+    }
+    rebuildViewQuietly();
+    setCursor(d->view.empty() ? -1 : 0, d->view.empty(), true);
+    setState(DataSetState::Browse);
+    emit reset();
+    emit scrolled();
+    fire(events.afterOpen);
+    fire(events.afterScroll);
+}
+
+void ClientDataSet::createDataSet(const std::vector<Column> &columns)
+{
+    close();
+    emit aboutToReset();
+    d = std::make_unique<Private>();
+    d->q = this;
+    buildFields(columns, ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere);
+    setCursor(-1, true, true);
+    setState(DataSetState::Browse);
+    emit reset();
+}
+
+void ClientDataSet::close()
+{
+    if (!isActive())
+        return;
+    fire(events.beforeClose);
+    emit aboutToReset();
+    d = std::make_unique<Private>();
+    d->q = this;
+    setCursor(-1, true, true);
+    setState(DataSetState::Inactive);
+    emit reset();
+    fire(events.afterClose);
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows, order, filter
+
+int ClientDataSet::recordCount() const { return int(d->view.size()); }
+
+QVariant ClientDataSet::valueAt(int row, int field) const
+{
+    return d->valueOf(*d->view[size_t(row)], field);
+}
+
+QVariant ClientDataSet::fieldValue(int field) const
+{
+    const int row = currentRow();
+    if (row < 0 || row >= recordCount())
+        return QVariant(metaTypeFor(this->field(field)->type()));
+    return valueAt(row, field);
+}
+
+QVariant ClientDataSet::fieldOldValue(int field) const
+{
+    const int row = currentRow();
+    if (row < 0 || row >= recordCount())
+        return QVariant(metaTypeFor(this->field(field)->type()));
+    return d->originalOf(*d->view[size_t(row)], field);
+}
+
+UpdateStatus ClientDataSet::updateStatus() const
+{
+    const int row = currentRow();
+    return row < 0 ? UpdateStatus::Unmodified : d->view[size_t(row)]->status;
+}
+
+UpdateStatus ClientDataSet::updateStatusAt(int row) const { return d->view[size_t(row)]->status; }
+
+int ClientDataSet::changeCount() const { return int(d->log.size()); }
+
+void ClientDataSet::rebuildViewQuietly()
+{
+    d->lookups.clear();
+    d->view.clear();
+    d->view.reserve(d->all.size());
+    const bool useFilter = m_filtered && d->filter;
+    for (RowData *r : d->all) {
+        if (r->removed || r->status == UpdateStatus::Deleted)
+            continue;
+        if (useFilter && !d->filter(Record(*this, r)))
+            continue;
+        d->view.push_back(r);
+    }
+    if (!d->indexFields.empty()) {
+        // Keys read once; the sort compares them.
+        const size_t n = d->view.size();
+        const size_t k = d->indexFields.size();
+        std::vector<QVariant> keys(n * k);
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = 0; j < k; ++j)
+                keys[i * k + j] = d->valueOf(*d->view[i], d->indexFields[j]);
+        std::vector<size_t> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            for (size_t j = 0; j < k; ++j) {
+                const QVariant &x = keys[a * k + j];
+                const QVariant &y = keys[b * k + j];
+                if (x.isNull() != y.isNull())
+                    return x.isNull();
+                if (x.isNull())
+                    continue;
+                const auto c = QVariant::compare(x, y);
+                if (c == QPartialOrdering::Less)
+                    return true;
+                if (c == QPartialOrdering::Greater)
+                    return false;
+            }
+            return false;
+        });
+        std::vector<RowData *> sorted(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = d->view[order[i]];
+        d->view.swap(sorted);
+    }
+}
+
+void ClientDataSet::rebuildView(const void *keep)
+{
+    emit aboutToReset();
+    rebuildViewQuietly();
+    int row = keep ? d->viewIndexOf(static_cast<const RowData *>(keep)) : -1;
+    if (row < 0)
+        row = std::min(currentRow(), recordCount() - 1);
+    if (row < 0 && recordCount() > 0)
+        row = 0;
+    setCursor(row, recordCount() == 0, recordCount() == 0);
+    emit reset();
+    emit scrolled();
+}
+
+void ClientDataSet::setFilter(std::function<bool(const Record &)> filter)
+{
+    checkBrowseMode();
+    d->filter = std::move(filter);
+    if (isActive() && m_filtered)
+        rebuildView(bookmark());
+}
+
+void ClientDataSet::setFiltered(bool filtered)
+{
+    if (filtered == m_filtered)
+        return;
+    checkBrowseMode();
+    m_filtered = filtered;
+    if (isActive())
+        rebuildView(bookmark());
+}
+
+void ClientDataSet::setIndexFieldNames(const QString &names)
+{
+    checkBrowseMode();
+    m_indexFields = names;
+    d->indexFields.clear();
+    if (!isActive())
+        return;
+    for (const QString &name : names.split(u';', Qt::SkipEmptyParts))
+        d->indexFields.push_back(fieldByName(name.trimmed()).index());
+    rebuildView(bookmark());
+}
+
+ClientDataSet::Bookmark ClientDataSet::bookmark() const
+{
+    const int row = currentRow();
+    return row < 0 || row >= recordCount() ? nullptr : d->view[size_t(row)];
+}
+
+bool ClientDataSet::gotoBookmark(Bookmark bookmark)
+{
+    if (!bookmark)
+        return false;
+    const int row = d->viewIndexOf(static_cast<const RowData *>(bookmark));
+    if (row < 0)
+        return false;
+    setCurrentRow(row);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+void ClientDataSet::requireActive() const
+{
+    if (!isActive())
+        throw DatabaseError(QStringLiteral("%1: o conjunto de dados está fechado").arg(objectName()));
+}
+
+bool ClientDataSet::isModified() const { return isEditing() && d->modified; }
+
+void ClientDataSet::setFieldValue(int field, const QVariant &value)
+{
+    if (!isEditing())
+        throw DatabaseError(QStringLiteral("%1: o conjunto de dados não está em edição ou inclusão")
+                                .arg(objectName()));
+    Field *f = this->field(field);
+    bool ok = true;
+    const QVariant converted = convertToFieldType(value, f->type(), &ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("'%1' não é um valor válido para o campo '%2'")
+                                .arg(value.toString(), f->name()));
+    QVariant &slot = (*d->editRow->current)[size_t(field)];
+    if (sameValue(slot, converted) && slot.metaType() == converted.metaType())
+        return;
+    slot = converted;
+    d->modified = true;
+    d->lookups.clear();
+    if (notifying()) {
+        emit fieldChanged(f);
+        emit rowChanged(currentRow());
+    }
+}
+
+void ClientDataSet::insertRow(bool atEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    fire(events.beforeInsert);
+    fire(events.beforeScroll);
+
+    RowData &r = d->arena.emplace_back();
+    r.current = std::make_unique<Values>();
+    r.current->reserve(size_t(fieldCount()));
+    for (int f = 0; f < fieldCount(); ++f)
+        r.current->push_back(QVariant(metaTypeFor(field(f)->type())));
+
+    int pos = atEnd || currentRow() < 0 ? recordCount() : currentRow();
+    // Storage order: before the row it is inserted in front of, else at the end.
+    if (pos < recordCount()) {
+        const auto it = std::find(d->all.begin(), d->all.end(), d->view[size_t(pos)]);
+        d->all.insert(it, &r);
+    } else {
+        d->all.push_back(&r);
+    }
+    if (notifying())
+        emit aboutToInsertRow(pos);
+    d->view.insert(d->view.begin() + pos, &r);
+    d->lookups.clear();
+    setCursor(pos);
+    d->editRow = &r;
+    d->saved.reset();
+    d->modified = false;
+    if (notifying()) {
+        emit rowInserted(pos);
+        emit scrolled();
+    }
+    setState(DataSetState::Insert);
+    if (notifying())
+        emit fieldChanged(nullptr);
+    fire(events.afterInsert);
+    fire(events.afterScroll);
+}
+
+void ClientDataSet::insert() { insertRow(false); }
+
+void ClientDataSet::append() { insertRow(true); }
+
+void ClientDataSet::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (isEmpty()) {
+        append();
+        return;
+    }
+    fire(events.beforeEdit);
+    RowData *r = d->view[size_t(currentRow())];
+    d->saved = r->current ? std::make_unique<Values>(*r->current) : nullptr;
+    d->ensureCurrent(*r);
+    d->editRow = r;
+    d->modified = false;
+    setState(DataSetState::Edit);
+    fire(events.afterEdit);
+}
+
+void ClientDataSet::post()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    fire(events.beforePost);
+    RowData *r = d->editRow;
+    for (int f = 0; f < fieldCount(); ++f) {
+        const Field *fd = field(f);
+        if (fd->isRequired() && (*r->current)[size_t(f)].isNull())
+            throw DatabaseError(QStringLiteral("Campo '%1' deve ter um valor").arg(fd->displayLabel()));
+    }
+    if (state() == DataSetState::Insert) {
+        r->status = UpdateStatus::Inserted;
+        d->addToLog(r);
+    } else {
+        bool differs = false;
+        for (int f = 0; f < fieldCount() && !differs; ++f) {
+            const QVariant before = d->saved ? (*d->saved)[size_t(f)] : d->originalOf(*r, f);
+            differs = !sameValue((*r->current)[size_t(f)], before);
+        }
+        if (differs) {
+            if (r->status == UpdateStatus::Unmodified)
+                r->status = UpdateStatus::Modified;
+            d->addToLog(r);
+        } else {
+            r->current = std::move(d->saved);
+        }
+        // A row whose every value is back to its original holds no change.
+        if (r->status == UpdateStatus::Modified) {
+            bool any = false;
+            for (int f = 0; f < fieldCount() && !any; ++f)
+                any = d->changed(*r, f);
+            if (!any) {
+                r->current.reset();
+                r->status = UpdateStatus::Unmodified;
+                d->removeFromLog(r);
+            }
+        }
+    }
+    d->editRow = nullptr;
+    d->saved.reset();
+    d->modified = false;
+    d->lookups.clear();
+    setState(DataSetState::Browse);
+    if (notifying())
+        emit rowChanged(currentRow());
+    fire(events.afterPost);
+}
+
+void ClientDataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    fire(events.beforeCancel);
+    RowData *r = d->editRow;
+    const bool inserting = state() == DataSetState::Insert;
+    d->editRow = nullptr;
+    d->modified = false;
+    d->lookups.clear();
+    if (inserting) {
+        d->saved.reset();
+        r->removed = true;
+        const int pos = d->viewIndexOf(r);
+        if (pos >= 0) {
+            if (notifying())
+                emit aboutToRemoveRow(pos);
+            d->view.erase(d->view.begin() + pos);
+            d->compactAll();
+            const int row = std::min(pos, recordCount() - 1);
+            setCursor(row, recordCount() == 0, recordCount() == 0);
+            if (notifying())
+                emit rowRemoved(pos);
+        }
+        setState(DataSetState::Browse);
+        if (notifying()) {
+            emit scrolled();
+            emit fieldChanged(nullptr);
+        }
+    } else {
+        r->current = std::move(d->saved);
+        setState(DataSetState::Browse);
+        if (notifying()) {
+            emit rowChanged(currentRow());
+            emit fieldChanged(nullptr);
+        }
+    }
+    fire(events.afterCancel);
+}
+
+void ClientDataSet::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    updateRecord();
+    if (d->modified)
+        post();
+    else
+        cancel();
+}
+
+void ClientDataSet::deleteRecord()
+{
+    requireActive();
+    if (state() == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (isEmpty())
+        throw DatabaseError(QStringLiteral("%1: não há registro para excluir").arg(objectName()));
+    fire(events.beforeDelete);
+    if (state() == DataSetState::Edit) {
+        d->editRow->current = std::move(d->saved);
+        d->editRow = nullptr;
+        d->modified = false;
+        setState(DataSetState::Browse);
+    }
+    const int pos = currentRow();
+    RowData *r = d->view[size_t(pos)];
+    if (r->status == UpdateStatus::Inserted) {
+        d->removeFromLog(r);
+        r->removed = true;
+        d->compactAll();
+    } else {
+        r->current.reset();
+        r->status = UpdateStatus::Deleted;
+        d->addToLog(r);
+    }
+    if (notifying())
+        emit aboutToRemoveRow(pos);
+    d->view.erase(d->view.begin() + pos);
+    d->lookups.clear();
+    const int row = std::min(pos, recordCount() - 1);
+    setCursor(row, recordCount() == 0, recordCount() == 0);
+    if (notifying()) {
+        emit rowRemoved(pos);
+        emit scrolled();
+    }
+    fire(events.afterDelete);
+    fire(events.afterScroll);
+}
+
+// ---------------------------------------------------------------------------------------
+// Change log
+
+void ClientDataSet::cancelUpdates()
+{
+    requireActive();
+    if (isEditing())
+        cancel();
+    if (d->log.empty())
+        return;
+    const Bookmark keep = bookmark();
+    for (RowData *r : std::vector<RowData *>(d->log))
+        d->revert(r);
+    d->compactAll();
+    rebuildView(keep);
+}
+
+void ClientDataSet::revertRecord()
+{
+    requireActive();
+    if (isEditing())
+        cancel();
+    RowData *r = static_cast<RowData *>(const_cast<void *>(bookmark()));
+    if (!r || r->status == UpdateStatus::Unmodified)
+        return;
+    const int pos = currentRow();
+    if (r->status == UpdateStatus::Inserted) {
+        d->revert(r);
+        if (notifying())
+            emit aboutToRemoveRow(pos);
+        d->view.erase(d->view.begin() + pos);
+        d->compactAll();
+        d->lookups.clear();
+        const int row = std::min(pos, recordCount() - 1);
+        setCursor(row, recordCount() == 0, recordCount() == 0);
+        if (notifying()) {
+            emit rowRemoved(pos);
+            emit scrolled();
+        }
+        return;
+    }
+    d->revert(r);
+    d->lookups.clear();
+    if (notifying()) {
+        emit rowChanged(pos);
+        emit fieldChanged(nullptr);
+    }
+}
+
+void ClientDataSet::mergeChangeLog()
+{
+    requireActive();
+    checkBrowseMode();
+    for (RowData *r : d->log)
+        d->accept(r);
+    d->log.clear();
+    d->compactAll();
+}
+
+void ClientDataSet::beginTransactionalApply()
+{
+    d->transactional = true;
+    d->accepted.clear();
+}
+
+void ClientDataSet::endTransactionalApply(bool committed)
+{
+    d->transactional = false;
+    if (committed) {
+        d->accepted.clear();
+        return;
+    }
+    // The caller's rollback undid what the applies wrote: those changes are pending again.
+    std::vector<Private::Accepted> accepted;
+    accepted.swap(d->accepted);
+    bool any = false;
+    for (auto it = accepted.rbegin(); it != accepted.rend(); ++it) {
+        RowData *r = it->row;
+        if (r->removed && it->status == UpdateStatus::Deleted) {
+            r->removed = false;
+            if (std::find(d->all.begin(), d->all.end(), r) == d->all.end())
+                d->all.push_back(r);
+        }
+        r->status = it->status;
+        r->original = std::move(it->original);
+        r->current = std::move(it->current);
+        d->addToLog(r);
+        any = true;
+    }
+    if (any && isActive())
+        rebuildView(bookmark());
+}
+
+// ---------------------------------------------------------------------------------------
+// Locate
+
+namespace {
+
+void appendKey(QByteArray &key, const QVariant &v)
+{
+    if (v.isNull()) {
+        key += '\x01';
+    } else {
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+            key += QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Double: {
+            char buffer[32];
+            const auto r = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
+            key.append(buffer, r.ptr - buffer);
+            break;
+        }
+        case QMetaType::QDateTime:
+            key += QByteArray::number(v.toDateTime().toMSecsSinceEpoch());
+            break;
+        case QMetaType::Bool:
+            key += v.toBool() ? '1' : '0';
+            break;
+        case QMetaType::QByteArray:
+            key += v.toByteArray();
+            break;
+        default:
+            key += v.toString().toUtf8();
+            break;
+        }
+    }
+    key += '\x1f';
+}
+
+bool isIntegerType(FieldType t)
+{
+    return t == FieldType::Int8 || t == FieldType::Int16 || t == FieldType::Int32
+           || t == FieldType::Int64;
+}
+
+} // namespace
+
+bool ClientDataSet::locate(const QString &fieldName, const QVariant &value, LocateOptions options)
+{
+    return locate(QStringList{fieldName}, QVariantList{value}, options);
+}
+
+bool ClientDataSet::locate(const QStringList &fieldNames, const QVariantList &values,
+                           LocateOptions options)
+{
+    requireActive();
+    checkBrowseMode();
+    if (fieldNames.isEmpty() || fieldNames.size() != values.size())
+        return false;
+    std::vector<int> fields;
+    for (const QString &name : fieldNames)
+        fields.push_back(fieldByName(name.trimmed()).index());
+
+    int found = -1;
+    if (!options) {
+        QByteArray wanted;
+        for (size_t j = 0; j < fields.size(); ++j) {
+            bool ok = true;
+            const QVariant v = convertToFieldType(values[qsizetype(j)], field(fields[j])->type(), &ok);
+            if (!ok)
+                return false;
+            appendKey(wanted, v);
+        }
+        std::string id;
+        for (int f : fields)
+            id += std::to_string(f) + ',';
+        auto it = d->lookups.find(id);
+        if (it == d->lookups.end()) {
+            QHash<QByteArray, int> index;
+            index.reserve(qsizetype(d->view.size()));
+            QByteArray key;
+            for (size_t i = 0; i < d->view.size(); ++i) {
+                const RowData &r = *d->view[i];
+                key.clear();
+                for (int f : fields) {
+                    // An unchanged integer cell's text is already its canonical key.
+                    if (!r.current && !r.original && r.base && isIntegerType(field(f)->type())
+                        && !r.base->isNull(r.baseRow, f)) {
+                        key.append(r.base->textAt(r.baseRow, f), r.base->lengthAt(r.baseRow, f));
+                        key += '\x1f';
+                    } else {
+                        appendKey(key, d->valueOf(r, f));
+                    }
+                }
+                if (index.find(key) == index.end()) // the first row in present order wins
+                    index.insert(key, int(i));
+            }
+            it = d->lookups.emplace(id, std::move(index)).first;
+        }
+        found = it->second.value(wanted, -1);
+    } else {
+        const bool partial = options.testFlag(LocateOption::PartialKey);
+        const Qt::CaseSensitivity cs = options.testFlag(LocateOption::CaseInsensitive)
+                                           ? Qt::CaseInsensitive
+                                           : Qt::CaseSensitive;
+        std::vector<QVariant> wanted;
+        for (size_t j = 0; j < fields.size(); ++j) {
+            const FieldType t = field(fields[j])->type();
+            if (t == FieldType::String || t == FieldType::Decimal) {
+                wanted.push_back(values[qsizetype(j)]);
+            } else {
+                bool ok = true;
+                wanted.push_back(convertToFieldType(values[qsizetype(j)], t, &ok));
+                if (!ok)
+                    return false;
+            }
+        }
+        for (size_t i = 0; i < d->view.size() && found < 0; ++i) {
+            bool match = true;
+            for (size_t j = 0; j < fields.size() && match; ++j) {
+                const QVariant v = d->valueOf(*d->view[i], fields[j]);
+                const FieldType t = field(fields[j])->type();
+                if (t == FieldType::String || t == FieldType::Decimal) {
+                    const QString have = v.toString();
+                    const QString want = wanted[j].toString();
+                    if (wanted[j].isNull() || want.isEmpty())
+                        match = v.isNull();
+                    else
+                        match = partial ? have.startsWith(want, cs) : have.compare(want, cs) == 0;
+                } else {
+                    match = sameValue(v, wanted[j]);
+                }
+            }
+            if (match)
+                found = int(i);
+        }
+    }
+    if (found < 0)
+        return false;
+    setCurrentRow(found);
+    return true;
+}
+
+} // namespace kavro
+
+// ---------------------------------------------------------------------------------------
+// Applying changes
+
+namespace kavro {
+
+namespace {
+
+std::optional<QByteArray> wireValue(const QVariant &v, unsigned *type, int *format)
+{
+    *type = 0; // the server takes the column's type
+    *format = 0;
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::SChar:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        char buffer[32];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
+        return QByteArray(buffer, r.ptr - buffer);
+    }
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "t" : "f");
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return (dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(u"HH:mm:ss.zzz")).toLatin1();
+    }
+    case QMetaType::QByteArray:
+        *type = pgtype::Bytea;
+        *format = 1;
+        return v.toByteArray();
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty())
+            return std::nullopt; // empty text is NULL
+        return s.toUtf8();
+    }
+    }
+}
+
+void bind(PipelineCommand &cmd, const QVariant &v)
+{
+    unsigned type = 0;
+    int format = 0;
+    std::optional<QByteArray> value = wireValue(v, &type, &format);
+    cmd.add(std::move(value), type, format);
+}
+
+PipelineCommand plain(const char *sql)
+{
+    PipelineCommand c;
+    c.sql = sql;
+    return c;
+}
+
+} // namespace
+
+int ClientDataSet::applyUpdates(int maxErrors)
+{
+    requireActive();
+    checkBrowseMode();
+    m_stats = ApplyStats();
+    if (d->log.empty())
+        return 0;
+    if (!m_provider || !m_provider->connection())
+        throw DatabaseError(QStringLiteral("%1: conjunto de dados sem provedor").arg(objectName()));
+    Provider &provider = *m_provider;
+    Connection &conn = *provider.connection();
+    const QString tableName = provider.updateTableName();
+    if (tableName.isEmpty())
+        throw DatabaseError(QStringLiteral("%1: tabela de atualização não informada").arg(objectName()));
+    const Provider::TableInfo &table = provider.tableInfo(tableName);
+    const QByteArray tableSql = table.qualifiedName.toUtf8();
+
+    const int nf = fieldCount();
+    std::vector<bool> inTable(size_t(nf), false);
+    for (int f = 0; f < nf; ++f)
+        inTable[size_t(f)] = table.indexOf(field(f)->serverName()) >= 0;
+    const bool whereAll = provider.updateMode() == UpdateMode::WhereAll;
+    auto whereField = [&](int f) {
+        const Field *fd = field(f);
+        if (!inTable[size_t(f)])
+            return false;
+        if (whereAll)
+            return fd->providerFlags().testFlag(ProviderFlag::InWhere) && !fd->isBlob() && !fd->isMemo();
+        return fd->providerFlags().testFlag(ProviderFlag::InKey);
+    };
+    auto writable = [&](int f) {
+        return inTable[size_t(f)] && field(f)->providerFlags().testFlag(ProviderFlag::InUpdate);
+    };
+
+    struct Plan
+    {
+        RowData *row = nullptr;
+        UpdateKind kind = UpdateKind::Modification;
+        bool hasStatement = false;
+        size_t releaseStep = 0;
+        bool refused = false;
+        DatabaseError error;
+        bool notFound = false;
+        std::optional<Result> current; // the row read back after a not-found refusal
+        std::vector<int> currentColumn;
+    };
+    enum class Role { Control, Final, RowSavepoint, RowStatement, RowRelease };
+    struct Step
+    {
+        PipelineCommand cmd;
+        Role role = Role::Control;
+        int plan = -1;
+    };
+
+    std::vector<Plan> plans;
+    plans.reserve(d->log.size());
+    std::vector<Step> steps;
+    const bool ownTransaction = !conn.inTransaction();
+    steps.push_back({plain(ownTransaction ? "BEGIN ISOLATION LEVEL READ COMMITTED"
+                                          : "SAVEPOINT kavro_apply"),
+                     Role::Control, -1});
+
+    for (RowData *r : d->log) {
+        Plan plan;
+        plan.row = r;
+        plan.kind = r->status == UpdateStatus::Inserted  ? UpdateKind::Insertion
+                    : r->status == UpdateStatus::Deleted ? UpdateKind::Deletion
+                                                         : UpdateKind::Modification;
+        PipelineCommand cmd;
+        QByteArray where;
+        int n = 0;
+        auto addWhere = [&]() {
+            for (int f = 0; f < nf; ++f) {
+                if (!whereField(f))
+                    continue;
+                const QByteArray column = quoteIdentifier(field(f)->serverName()).toUtf8();
+                if (!where.isEmpty())
+                    where += " AND ";
+                const QVariant old = d->originalOf(*r, f);
+                if (old.isNull() || (old.metaType().id() == QMetaType::QString && old.toString().isEmpty())) {
+                    where += column + " IS NULL";
+                } else {
+                    where += column + " = $" + QByteArray::number(++n);
+                    bind(cmd, old);
+                }
+            }
+            return !where.isEmpty();
+        };
+        if (plan.kind == UpdateKind::Insertion) {
+            QByteArray columns, params;
+            for (int f = 0; f < nf; ++f) {
+                const QVariant v = d->valueOf(*r, f);
+                if (!writable(f) || v.isNull())
+                    continue;
+                if (!columns.isEmpty()) {
+                    columns += ", ";
+                    params += ", ";
+                }
+                columns += quoteIdentifier(field(f)->serverName()).toUtf8();
+                params += "$" + QByteArray::number(++n);
+                bind(cmd, v);
+            }
+            cmd.sql = columns.isEmpty()
+                          ? "INSERT INTO " + tableSql + " DEFAULT VALUES"
+                          : "INSERT INTO " + tableSql + " (" + columns + ") VALUES (" + params + ")";
+            plan.hasStatement = true;
+        } else if (plan.kind == UpdateKind::Modification) {
+            QByteArray sets;
+            for (int f = 0; f < nf; ++f) {
+                if (!writable(f) || !d->changed(*r, f))
+                    continue;
+                if (!sets.isEmpty())
+                    sets += ", ";
+                sets += quoteIdentifier(field(f)->serverName()).toUtf8() + " = $" + QByteArray::number(++n);
+                bind(cmd, d->valueOf(*r, f));
+            }
+            if (!sets.isEmpty()) {
+                if (!addWhere()) {
+                    plan.refused = true;
+                    plan.error = DatabaseError(
+                        QStringLiteral("Não há campos para localizar o registro em %1").arg(table.qualifiedName));
+                } else {
+                    cmd.sql = "UPDATE " + tableSql + " SET " + sets + " WHERE " + where;
+                    plan.hasStatement = true;
+                }
+            }
+        } else {
+            if (!addWhere()) {
+                plan.refused = true;
+                plan.error = DatabaseError(
+                    QStringLiteral("Não há campos para localizar o registro em %1").arg(table.qualifiedName));
+            } else {
+                cmd.sql = "DELETE FROM " + tableSql + " WHERE " + where;
+                plan.hasStatement = true;
+            }
+        }
+        const int index = int(plans.size());
+        if (plan.hasStatement) {
+            steps.push_back({plain("SAVEPOINT kavro_row"), Role::RowSavepoint, index});
+            steps.push_back({std::move(cmd), Role::RowStatement, index});
+            steps.push_back({plain("RELEASE SAVEPOINT kavro_row"), Role::RowRelease, index});
+            plan.releaseStep = steps.size() - 1;
+        }
+        plans.push_back(std::move(plan));
+    }
+    const bool finalInPipeline = maxErrors < 0;
+    if (finalInPipeline)
+        steps.push_back({plain(ownTransaction ? "COMMIT" : "RELEASE SAVEPOINT kavro_apply"), Role::Final, -1});
+
+    auto rollbackAll = [&]() {
+        std::vector<PipelineCommand> undo;
+        if (ownTransaction) {
+            undo.push_back(plain("ROLLBACK"));
+        } else {
+            undo.push_back(plain("ROLLBACK TO SAVEPOINT kavro_apply"));
+            undo.push_back(plain("RELEASE SAVEPOINT kavro_apply"));
+        }
+        ++m_stats.roundTrips;
+        m_stats.statements += int(undo.size());
+        runPipeline(conn, undo, 0, undo.size());
+    };
+    auto fatal = [&](const DatabaseError &error) {
+        try {
+            if (conn.isOpen() && conn.inTransaction())
+                rollbackAll();
+        } catch (const DatabaseError &) {
+            // The first error is the one to report.
+        }
+        throw error;
+    };
+
+    // Send everything; after a refused row, roll back to its savepoint and go on.
+    size_t pos = 0;
+    std::vector<PipelineCommand> batch;
+    std::vector<size_t> origin; // batch index → step index (npos: recovery)
+    bool recover = false;
+    while (pos < steps.size() || recover) {
+        batch.clear();
+        origin.clear();
+        if (recover) {
+            batch.push_back(plain("ROLLBACK TO SAVEPOINT kavro_row"));
+            batch.push_back(plain("RELEASE SAVEPOINT kavro_row"));
+            origin.push_back(size_t(-1));
+            origin.push_back(size_t(-1));
+            recover = false;
+        }
+        for (size_t i = pos; i < steps.size(); ++i) {
+            batch.push_back(steps[i].cmd);
+            origin.push_back(i);
+        }
+        std::vector<PipelineOutcome> outcomes;
+        try {
+            ++m_stats.roundTrips;
+            m_stats.statements += int(batch.size());
+            outcomes = runPipeline(conn, batch, 0, batch.size());
+        } catch (const DatabaseError &e) {
+            fatal(e);
+        }
+        pos = steps.size();
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            const PipelineOutcome &o = outcomes[i];
+            if (origin[i] == size_t(-1)) {
+                if (o.kind != PipelineOutcome::Ok)
+                    fatal(o.error);
+                continue;
+            }
+            const Step &step = steps[origin[i]];
+            if (o.kind == PipelineOutcome::Ok) {
+                if (step.role == Role::RowStatement && plans[size_t(step.plan)].kind != UpdateKind::Insertion
+                    && o.affectedRows == 0) {
+                    Plan &p = plans[size_t(step.plan)];
+                    p.refused = p.notFound = true;
+                    p.error = DatabaseError(notFoundText, QString(), QString::fromUtf8(step.cmd.sql));
+                }
+                continue;
+            }
+            if (o.kind == PipelineOutcome::Failed && step.plan >= 0) {
+                Plan &p = plans[size_t(step.plan)];
+                p.refused = true;
+                p.error = o.error;
+                recover = true;
+                pos = p.releaseStep + 1;
+                break;
+            }
+            fatal(o.kind == PipelineOutcome::Failed
+                      ? o.error
+                      : DatabaseError(QStringLiteral("Comando não executado"), QString(),
+                                      QString::fromUtf8(step.cmd.sql)));
+        }
+    }
+
+    int refused = 0;
+    for (const Plan &p : plans)
+        refused += p.refused ? 1 : 0;
+    m_stats.rows = int(plans.size());
+    m_stats.refused = refused;
+    bool committed = true;
+    if (!finalInPipeline) {
+        if (refused > maxErrors) {
+            committed = false;
+            try {
+                rollbackAll();
+            } catch (const DatabaseError &e) {
+                throw;
+            }
+        } else {
+            std::vector<PipelineCommand> end;
+            end.push_back(plain(ownTransaction ? "COMMIT" : "RELEASE SAVEPOINT kavro_apply"));
+            ++m_stats.roundTrips;
+            ++m_stats.statements;
+            std::vector<PipelineOutcome> o;
+            try {
+                o = runPipeline(conn, end, 0, 1);
+            } catch (const DatabaseError &e) {
+                fatal(e);
+            }
+            if (o[0].kind != PipelineOutcome::Ok)
+                fatal(o[0].error);
+        }
+    }
+    m_stats.rolledBack = !committed;
+
+    // Read back, by key, the rows that were not found as they had been read.
+    std::vector<int> keyFields;
+    for (int f = 0; f < nf; ++f) {
+        if (inTable[size_t(f)] && field(f)->providerFlags().testFlag(ProviderFlag::InKey))
+            keyFields.push_back(f);
+    }
+    if (keyFields.empty()) {
+        for (const QString &column : table.primaryKey()) {
+            int found = -1;
+            for (int f = 0; f < nf && found < 0; ++f) {
+                if (field(f)->serverName() == column)
+                    found = f;
+            }
+            if (found < 0) {
+                keyFields.clear();
+                break;
+            }
+            keyFields.push_back(found);
+        }
+    }
+    std::vector<PipelineCommand> reads;
+    std::vector<size_t> readPlan;
+    QByteArray columnList;
+    std::vector<int> columnOf(size_t(nf), -1);
+    {
+        int c = 0;
+        for (int f = 0; f < nf; ++f) {
+            if (!inTable[size_t(f)])
+                continue;
+            if (!columnList.isEmpty())
+                columnList += ", ";
+            columnList += quoteIdentifier(field(f)->serverName()).toUtf8();
+            columnOf[size_t(f)] = c++;
+        }
+    }
+    if (!keyFields.empty() && !columnList.isEmpty()) {
+        for (size_t i = 0; i < plans.size(); ++i) {
+            if (!plans[i].notFound)
+                continue;
+            PipelineCommand cmd;
+            QByteArray where;
+            int n = 0;
+            bool usable = true;
+            for (int f : keyFields) {
+                const QVariant key = d->originalOf(*plans[i].row, f);
+                if (key.isNull()) {
+                    usable = false;
+                    break;
+                }
+                if (!where.isEmpty())
+                    where += " AND ";
+                where += quoteIdentifier(field(f)->serverName()).toUtf8() + " = $" + QByteArray::number(++n);
+                bind(cmd, key);
+            }
+            if (!usable)
+                continue;
+            cmd.sql = "SELECT " + columnList + " FROM " + tableSql + " WHERE " + where;
+            reads.push_back(std::move(cmd));
+            readPlan.push_back(i);
+        }
+    }
+    if (!reads.empty()) {
+        ++m_stats.roundTrips;
+        m_stats.statements += int(reads.size());
+        const std::vector<PipelineOutcome> got = runPipeline(conn, reads, 0, reads.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (got[i].kind == PipelineOutcome::Ok && got[i].rows.rowCount() > 0)
+                plans[readPlan[i]].current = got[i].rows;
+        }
+    }
+
+    // The transaction is over: accept what was written, then settle the refused rows.
+    const Bookmark keep = bookmark();
+    if (committed) {
+        for (const Plan &p : plans) {
+            if (p.refused)
+                continue;
+            RowData *r = p.row;
+            if (d->transactional) {
+                d->accepted.push_back({r, r->status,
+                                       r->original ? std::make_unique<Values>(*r->original) : nullptr,
+                                       r->current ? std::make_unique<Values>(*r->current) : nullptr});
+            }
+            d->accept(r);
+        }
+        d->log.erase(std::remove_if(d->log.begin(), d->log.end(), [](RowData *r) { return !r->inLog; }),
+                     d->log.end());
+    }
+
+    auto currentOf = [&](const Plan &p, int f) -> std::optional<QVariant> {
+        if (!p.current || columnOf[size_t(f)] < 0)
+            return std::nullopt;
+        QVariant v = resultValue(*p.current, 0, columnOf[size_t(f)]);
+        bool ok = true;
+        v = convertToFieldType(v, field(f)->type(), &ok);
+        return v;
+    };
+    auto databaseRow = [&](const Plan &p) {
+        Values v = d->originalValues(*p.row);
+        for (int f = 0; f < nf; ++f) {
+            if (auto cur = currentOf(p, f))
+                v[size_t(f)] = *cur;
+        }
+        return v;
+    };
+
+    try {
+        bool stop = false;
+        for (Plan &p : plans) {
+            if (!p.refused || stop || !m_reconcile)
+                continue;
+            RowData *r = p.row;
+            ReconcileError e;
+            e.dataSet = this;
+            e.kind = p.kind;
+            e.error = p.error;
+            for (int f = 0; f < nf; ++f) {
+                ReconcileField rf;
+                rf.field = field(f);
+                if (p.kind == UpdateKind::Insertion)
+                    rf.newValue = d->valueOf(*r, f);
+                else if (p.kind == UpdateKind::Modification && d->changed(*r, f))
+                    rf.newValue = d->valueOf(*r, f);
+                if (p.kind != UpdateKind::Insertion)
+                    rf.oldValue = d->originalOf(*r, f);
+                rf.curValue = currentOf(p, f);
+                e.fields.push_back(std::move(rf));
+            }
+            const ReconcileResult answer = m_reconcile(e);
+            switch (answer.action) {
+            case ReconcileAction::Skip:
+                break;
+            case ReconcileAction::Abort:
+                stop = true;
+                break;
+            case ReconcileAction::Cancel:
+                d->revert(r);
+                break;
+            case ReconcileAction::Correct:
+                if (p.kind != UpdateKind::Deletion) {
+                    d->ensureCurrent(*r);
+                    for (auto it = answer.corrections.constBegin(); it != answer.corrections.constEnd(); ++it) {
+                        if (it.key() < 0 || it.key() >= nf)
+                            continue;
+                        bool ok = true;
+                        const QVariant v = convertToFieldType(it.value(), field(it.key())->type(), &ok);
+                        if (!ok)
+                            throw DatabaseError(QStringLiteral("'%1' não é um valor válido para o campo '%2'")
+                                                    .arg(it.value().toString(), field(it.key())->name()));
+                        (*r->current)[size_t(it.key())] = v;
+                    }
+                }
+                break;
+            case ReconcileAction::Refresh:
+                if (p.current) {
+                    r->original = std::make_unique<Values>(databaseRow(p));
+                    r->current.reset();
+                    r->status = UpdateStatus::Unmodified;
+                    d->removeFromLog(r);
+                } else {
+                    // The database has no such row (any more): neither has the data set.
+                    d->removeFromLog(r);
+                    r->current.reset();
+                    r->status = UpdateStatus::Unmodified;
+                    r->removed = true;
+                }
+                break;
+            case ReconcileAction::Merge:
+                if (p.current) {
+                    Values base = databaseRow(p);
+                    if (r->current) {
+                        for (int f = 0; f < nf; ++f) {
+                            if (!d->changed(*r, f))
+                                (*r->current)[size_t(f)] = base[size_t(f)];
+                        }
+                    }
+                    r->original = std::make_unique<Values>(std::move(base));
+                }
+                break;
+            }
+        }
+    } catch (...) {
+        d->compactAll();
+        rebuildView(keep);
+        throw;
+    }
+    d->compactAll();
+    rebuildView(keep);
+    return refused;
+}
+
+} // namespace kavro
