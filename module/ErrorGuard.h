@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/Abort.h"
+#include "data/DatabaseError.h"
+
+#include <QString>
+
+#include <exception>
+
+namespace kavro {
+
+// Shows an error through the prompt service; never throws (falls back to stderr when
+// there is no application to show a box in).
+void showError(const QString &text) noexcept;
+
+// Runs an export, slot or event handler: an Abort was already explained and is
+// dropped, anything else is shown once. Nothing leaves it.
+template <class F>
+void runGuarded(F &&f) noexcept
+{
+    try {
+        f();
+    } catch (const Abort &) {
+    } catch (const DatabaseError &e) {
+        showError(e.displayText());
+    } catch (const std::exception &e) {
+        showError(QString::fromUtf8(e.what()));
+    } catch (...) {
+        showError(QStringLiteral("Erro inesperado no módulo de bens."));
+    }
+}
+
+} // namespace kavro

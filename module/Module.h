@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// The module's boundary: load and unload steps and what the four exports do. The
+// extern "C" functions in Exports.cpp only wrap these in the error guard.
+namespace kavro::module {
+
+// Load steps, once, at the first export call (see include/kavro_bens.h for why):
+// the QApplication (the host's, or one of our own), the session holder, the global
+// search dialog. Must run on the thread of the application object.
+void ensureLoaded();
+bool isLoaded();
+// True when the module created the QApplication it runs in.
+bool ownsApplication();
+
+void dbSyncXE(const char *settings);
+void setEmpresa(double company);
+void exFBem(int modal);
+void libExit();
+
+// The server clock passes when it is within 3 hours of the local one, both ends included.
+bool clockAcceptable(const QDateTime &server, const QDateTime &local);
+inline constexpr QStringView clockWarning = u"Data/hora do servidor é muito diferente do computador local.";
+
+// Hook for the asset list: the factory makes a new list (it creates its record screen).
+// Until the list exists, a plain placeholder window stands in for it.
+using AssetListFactory = std::function<QWidget *()>;
+void setAssetListFactory(AssetListFactory factory);
+QWidget *createAssetList();
+
+// Windows the module made that LibExit must delete if they still exist.
+void registerModuleWindow(QWidget *window);
+
+} // namespace kavro::module
+
+// The current asset list; null when none.
+extern QPointer<QWidget> F_Bem;

@@ -1,0 +1,39 @@
+#include "module/ModuleLocale.h"
+
+namespace kavro {
+
+const QLocale &moduleLocale()
+{
+    static const QLocale locale = [] {
+        QLocale l(QLocale::Portuguese, QLocale::Brazil);
+        l.setNumberOptions(QLocale::OmitGroupSeparator | QLocale::RejectGroupSeparator);
+        return l;
+    }();
+    return locale;
+}
+
+QString formatDate(const QDate &date)
+{
+    return date.toString(shortDateFormat);
+}
+
+QString formatDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.time() == QTime(0, 0))
+        return formatDate(value.date());
+    return formatDate(value.date()) + u' ' + value.time().toString(u"HH:mm:ss");
+}
+
+QString formatNumber(double value)
+{
+    return moduleLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+double parseNumber(const QString &text, bool *ok)
+{
+    return moduleLocale().toDouble(text.trimmed(), ok);
+}
+
+} // namespace kavro

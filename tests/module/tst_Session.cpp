@@ -1,0 +1,366 @@
+// The module's session against a real database: DBSyncXE, SetEmpresa, the set-up and
+// the database helper routines.
+#include "data/DatabaseError.h"
+#include "module/Clock.h"
+#include "module/DatabaseRoutines.h"
+#include "module/ErrorGuard.h"
+#include "module/Module.h"
+#include "module/U_Global_Library.h"
+#include "ui/PromptService.h"
+
+#include "TestDatabase.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QDialog>
+
+using namespace kavro;
+
+namespace {
+
+class FixedClock : public Clock
+{
+public:
+    explicit FixedClock(QDateTime value) : m_value(std::move(value)), m_previous(Clock::setInstance(this)) {}
+    ~FixedClock() override { Clock::setInstance(m_previous); }
+    QDateTime now() const override { return m_value; }
+
+private:
+    QDateTime m_value;
+    Clock *m_previous;
+};
+
+// Sets an environment variable for the scope of a test.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char *name, const QByteArray &value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_previous(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_previous);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_previous;
+};
+
+} // namespace
+
+class tst_Session : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void defaultCompany_data();
+    void defaultCompany();
+    void lowerCaseSettingNames();
+    void reopeningReturnsToDefaultCompany();
+    void secondDBSyncXERunsSetupAgain();
+    void sessionRoleAndLanguage();
+    void wrongRolePasswordRefused();
+    void wrongLoginPasswordShown();
+    void terminatedBackendReconnects();
+    void currentUserAndServerTime();
+    void nextSequenceValue();
+    void nextSequenceValueErrors_data();
+    void nextSequenceValueErrors();
+    void lookupValue_data();
+    void lookupValue();
+    void readConfigValue();
+    void entityIsActive();
+    void clockCheckRefuses();
+    void clockCheckPassesAndShowsModally();
+
+private:
+    void connect(const QString &company = QString());
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_Session::initTestCase()
+{
+    QString why;
+    if (!TestDatabase::available(&why))
+        QSKIP(qPrintable(why));
+    if (qEnvironmentVariableIsEmpty("KAVRO_ROLE_PASSWORD"))
+        QSKIP("KAVRO_ROLE_PASSWORD is not set");
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+    KAVRO_VERIFY_SQL(m_db->adminExec(
+        "insert into kavro_ven.entidade (id_entidade, nome, ativa) values (1, 'Ativa', 1), (2, 'Inativa', 0)"));
+}
+
+void tst_Session::init()
+{
+    module::ensureLoaded();
+}
+
+void tst_Session::cleanup()
+{
+    module::libExit();
+    QVERIFY(!Global_Library);
+}
+
+void tst_Session::cleanupTestCase()
+{
+    m_db.reset();
+}
+
+void tst_Session::connect(const QString &company)
+{
+    KAVRO_VERIFY_SQL(module::dbSyncXE(m_db->settingsText(company).toUtf8().constData()));
+}
+
+void tst_Session::defaultCompany_data()
+{
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("12") << "12" << 12;
+    QTest::newRow("abc") << "abc" << 0;
+    QTest::newRow("missing") << "" << 0;
+    QTest::newRow("blanks around") << " 7 " << 7;
+    QTest::newRow("group separator") << "1.000" << 0;
+}
+
+void tst_Session::defaultCompany()
+{
+    QFETCH(QString, company);
+    QFETCH(int, expected);
+    connect(company);
+    QVERIFY(Global_Library->DBXConnection.isOpen());
+    QCOMPARE(CurrentCompany(), QVariant(expected));
+    QCOMPARE(Global_Library->DBXConnection.hasParam("DEFAULT COMPANY"), !company.isEmpty());
+}
+
+void tst_Session::lowerCaseSettingNames()
+{
+    const QString text = m_db->settingsText("12").replace("SERVER NAME", "server name")
+                             .replace("USER NAME", "User Name").replace("PASSWORD", "password")
+                             .replace("DEFAULT COMPANY", "default company");
+    KAVRO_VERIFY_SQL(module::dbSyncXE(text.toUtf8().constData()));
+    QCOMPARE(CurrentUser(), TestDatabase::fullUser());
+    QCOMPARE(CurrentCompany(), QVariant(12));
+}
+
+void tst_Session::reopeningReturnsToDefaultCompany()
+{
+    connect("3");
+    KAVRO_VERIFY_SQL(module::setEmpresa(5));
+    QCOMPARE(CurrentCompany(), QVariant(5));
+    Global_Library->DBXConnection.close();
+    // The next statement opens the connection again and the set-up restores company 3.
+    QCOMPARE(CurrentCompany(), QVariant(3));
+}
+
+void tst_Session::secondDBSyncXERunsSetupAgain()
+{
+    connect("3");
+    KAVRO_VERIFY_SQL(module::setEmpresa(5));
+    connect("4");
+    QCOMPARE(CurrentCompany(), QVariant(4));
+}
+
+void tst_Session::sessionRoleAndLanguage()
+{
+    connect("1");
+    const Result r = Global_Library->DBXConnection.exec(
+        "select current_user, session_user, current_setting('datestyle')");
+    QCOMPARE(r.stringAt(0, 0), QString("kavro_user"));
+    QCOMPARE(r.stringAt(0, 1), TestDatabase::fullUser());
+    QCOMPARE(r.stringAt(0, 2), QString("ISO, DMY"));
+}
+
+void tst_Session::wrongRolePasswordRefused()
+{
+    ScopedEnv wrong("KAVRO_ROLE_PASSWORD", "WRONG-ROLE-PASSWORD");
+    try {
+        module::dbSyncXE(m_db->settingsText("1").toUtf8().constData());
+        QFAIL("the set-up accepted a wrong role password");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.sqlState(), QString("28P01"));
+        QVERIFY(!e.displayText().contains("WRONG-ROLE-PASSWORD"));
+        QVERIFY(!e.statement().contains("WRONG-ROLE-PASSWORD"));
+    }
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
+
+    // Through the export's guard: shown once, and the call returns.
+    RecordingPromptService prompts;
+    runGuarded([&] { module::dbSyncXE(m_db->settingsText("1").toUtf8().constData()); });
+    QCOMPARE(prompts.entries.size(), 1);
+    QCOMPARE(prompts.entries[0].icon, PromptService::Icon::Error);
+    QVERIFY(!prompts.entries[0].text.contains("WRONG-ROLE-PASSWORD"));
+}
+
+void tst_Session::wrongLoginPasswordShown()
+{
+    RecordingPromptService prompts;
+    const QString text = m_db->settingsText("1", TestDatabase::fullUser(), "not-the-password");
+    // pgpass would otherwise supply the right password behind our back.
+    ScopedEnv noPassFile("PGPASSFILE", "/nonexistent");
+    runGuarded([&] { module::dbSyncXE(text.toUtf8().constData()); });
+    QCOMPARE(prompts.entries.size(), 1);
+    QVERIFY(!prompts.entries[0].text.contains("not-the-password"));
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
+}
+
+void tst_Session::terminatedBackendReconnects()
+{
+    connect("3");
+    KAVRO_VERIFY_SQL(module::setEmpresa(5));
+    const qint64 pid = Global_Library->DBXConnection.exec("select pg_backend_pid()").int64At(0, 0);
+    m_db->adminExec("select pg_terminate_backend(:pid::int, 10000)", {{"pid", pid}});
+    try {
+        CurrentCompany();
+        QFAIL("a statement on a terminated session succeeded");
+    } catch (const DatabaseError &e) {
+        QVERIFY(e.connectionLost());
+        QVERIFY(!e.message().isEmpty());
+    }
+    // A new session with the set-up run again: role and the default company.
+    QCOMPARE(CurrentCompany(), QVariant(3));
+    QCOMPARE(Global_Library->DBXConnection.exec("select current_user").stringAt(0, 0), QString("kavro_user"));
+}
+
+void tst_Session::currentUserAndServerTime()
+{
+    connect();
+    QCOMPARE(CurrentUser(), TestDatabase::fullUser());
+    const QDateTime server = ServerDateTime();
+    QVERIFY(server.isValid());
+    QCOMPARE(server.time().msec(), 0); // to the second, as SYSDATE
+    const QDateTime local = naiveDateTime(QDateTime::currentDateTime());
+    QVERIFY(qAbs(server.secsTo(local)) < 24 * 3600);
+}
+
+void tst_Session::nextSequenceValue()
+{
+    connect();
+    const double first = NextSequenceValue("  kavro_fis.sq_bem  ");
+    QVERIFY(first >= 1);
+    QCOMPARE(NextSequenceValue("KAVRO_FIS.SQ_BEM"), first + 1);
+}
+
+void tst_Session::nextSequenceValueErrors_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown") << " kavro_fis.sq_nao_existe " << "Sequence kavro_fis.sq_nao_existe não existe!";
+    QTest::newRow("not a sequence name")
+        << "kavro_fis.sq_bem'); drop table kavro_fis.bem; --"
+        << "Sequence kavro_fis.sq_bem'); drop table kavro_fis.bem; -- não existe!";
+    QTest::newRow("a table") << "kavro.config_kavro" << "Sequence kavro.config_kavro não existe!";
+}
+
+void tst_Session::nextSequenceValueErrors()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    connect();
+    try {
+        NextSequenceValue(name);
+        QFAIL("no error");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.message(), message);
+    }
+    QVERIFY(m_db->adminExec("select to_regclass('kavro_fis.bem') is not null").boolAt(0, 0));
+}
+
+void tst_Session::lookupValue_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QVariant>("key");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QVariant>("expected"); // invalid: null
+
+    QTest::newRow("integer column") << "id_config" << QVariant(1) << "" << QVariant("1");
+    QTest::newRow("decimal in the module's locale")
+        << "ativar_bem_aquisicao + 1234.5" << QVariant(1) << "" << QVariant("1234,5");
+    QTest::newRow("key given as text") << "id_config" << QVariant("1") << "" << QVariant("1");
+    QTest::newRow("no row") << "id_config" << QVariant(9) << "" << QVariant();
+    QTest::newRow("condition refuses the row")
+        << "id_config" << QVariant(1) << "ativar_bem_aquisicao = 1" << QVariant();
+    QTest::newRow("condition keeps the row")
+        << "id_config" << QVariant(1) << "ativar_bem_aquisicao = 0" << QVariant("1");
+    QTest::newRow("date") << "timestamp '2024-03-05 00:00:00'" << QVariant(1) << "" << QVariant("05/03/2024");
+    QTest::newRow("empty text is null") << "''::varchar" << QVariant(1) << "" << QVariant();
+}
+
+void tst_Session::lookupValue()
+{
+    QFETCH(QString, expression);
+    QFETCH(QVariant, key);
+    QFETCH(QString, condition);
+    QFETCH(QVariant, expected);
+    connect();
+    QVariant got;
+    KAVRO_VERIFY_SQL(got = LookupValue("kavro.config_kavro", expression, "id_config", key, condition));
+    QCOMPARE(got.isNull(), expected.isNull());
+    if (!expected.isNull())
+        QCOMPARE(got.toString(), expected.toString());
+}
+
+void tst_Session::readConfigValue()
+{
+    connect();
+    const QVariant value = ReadConfigValue("ativar_bem_aquisicao");
+    QCOMPARE(value.metaType(), QMetaType::fromType<int>());
+    QCOMPARE(value.toInt(), 0);
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, ReadConfigValue("1 from kavro.senha_papel --"));
+}
+
+void tst_Session::entityIsActive()
+{
+    connect();
+    QCOMPARE(EntityIsActive(1), 1);
+    QCOMPARE(EntityIsActive(2), 0);
+    QCOMPARE(EntityIsActive(987654), 0);
+}
+
+void tst_Session::clockCheckRefuses()
+{
+    connect();
+    RecordingPromptService prompts;
+    const QDateTime server = ServerDateTime();
+    // The local clock reads 3 hours and 2 seconds before the server (a second of slack
+    // for the clock read happening a moment later).
+    FixedClock local(server.addSecs(-(3 * 3600 + 2)));
+    runGuarded([] { module::exFBem(1); });
+    QCOMPARE(prompts.texts(), QStringList{module::clockWarning.toString()});
+    QCOMPARE(prompts.entries[0].icon, PromptService::Icon::Warning);
+    QVERIFY(!F_Bem);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+void tst_Session::clockCheckPassesAndShowsModally()
+{
+    connect();
+    RecordingPromptService prompts;
+    FixedClock local(ServerDateTime());
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        shown = dialog && dialog == F_Bem.data();
+        if (dialog)
+            dialog->reject();
+    });
+    runGuarded([] { module::exFBem(1); });
+    QVERIFY(shown);
+    QVERIFY2(prompts.entries.isEmpty(), qPrintable(prompts.texts().join('\n')));
+    QVERIFY(!F_Bem); // destroyed before the call returned
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+}
+
+QTEST_MAIN(tst_Session)
+#include "tst_Session.moc"
