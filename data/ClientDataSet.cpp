@@ -156,6 +156,15 @@ struct ClientDataSet::Private
     }
 };
 
+bool ReconcileError::hasConflict() const
+{
+    for (const ReconcileField &f : fields) {
+        if (f.curValue)
+            return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------
 // Record
 

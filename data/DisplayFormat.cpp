@@ -194,6 +194,8 @@ QString render(const Section &s, bool negative, DecimalText d)
     roundDecimal(d, s.maxFraction, false);
     while (int(d.fraction.size()) > s.minFraction && !d.fraction.empty() && d.fraction.back() == '0')
         d.fraction.pop_back();
+    while (int(d.fraction.size()) < s.minFraction)
+        d.fraction.push_back('0');
     if (isZero(d))
         negative = false;
     std::string whole = d.whole;

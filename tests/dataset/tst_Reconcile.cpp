@@ -1,0 +1,444 @@
+// Rows that PostgreSQL really refuses while a client data set applies its changes: what
+// the reconcile handler is told, and what each of its actions does to the data set and
+// to the database.
+#include "Fixture.h"
+
+#include <QtTest>
+
+using namespace kavro;
+
+Q_DECLARE_METATYPE(kavro::ReconcileAction)
+
+namespace {
+
+const QString notFound = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
+
+const ReconcileField *fieldOf(const ReconcileError &e, const char *name)
+{
+    for (const ReconcileField &f : e.fields) {
+        if (f.field->name() == QLatin1String(name))
+            return &f;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class tst_Reconcile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void deletionRefusedByForeignKey();
+    void insertionRefusedByCheck();
+    void modificationOfRowChangedElsewhere();
+    void modificationOfRowDeletedElsewhere();
+    void actions_data();
+    void actions();
+    void correctedInsertionGoesThrough();
+    void refreshDropsInsertionAndCancelRestoresDeletion();
+    void abortStopsAsking();
+    void handlerRunsAfterTheTransaction();
+    void maxErrors_data();
+    void maxErrors();
+    void insideCallersTransaction();
+    void callerRollsBack();
+
+private:
+    Connection &conn() { return m_db->admin(); }
+    QVariant dbValue(const QString &sql);
+    // Opens the chain in where-all mode with the description column kept out.
+    void openWhereAll(Chain &c);
+    std::unique_ptr<TestDatabase> m_db;
+};
+
+void tst_Reconcile::initTestCase()
+{
+    QString why;
+    if (!TestDatabase::available(&why))
+        QSKIP(qPrintable(why));
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+}
+
+void tst_Reconcile::init()
+{
+    KAVRO_VERIFY_SQL(createFixture(conn()));
+}
+
+void tst_Reconcile::cleanupTestCase() { m_db.reset(); }
+
+QVariant tst_Reconcile::dbValue(const QString &sql)
+{
+    const Result r = conn().exec(sql);
+    return r.rowCount() ? r.value(0, 0) : QVariant();
+}
+
+void tst_Reconcile::openWhereAll(Chain &c)
+{
+    c.provider.setUpdateMode(UpdateMode::WhereAll);
+    c.query.events.afterOpen = [](DataSet &q) {
+        q.fieldByName(u"ID").setProviderFlags(q.fieldByName(u"ID").providerFlags() | ProviderFlag::InKey);
+        setFlagFieldNone(q, {"DESC_GRUPO"});
+    };
+    c.cds.open();
+}
+
+void tst_Reconcile::deletionRefusedByForeignKey()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    std::vector<ReconcileError> seen;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        seen.push_back(e);
+        return ReconcileResult{ReconcileAction::Skip, {}};
+    });
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
+    c.cds.deleteRecord();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(seen.size(), size_t(1));
+    const ReconcileError &e = seen[0];
+    QCOMPARE(e.dataSet, &c.cds);
+    QCOMPARE(e.kind, UpdateKind::Deletion);
+    QCOMPARE(e.error.sqlState(), QStringLiteral("23503"));
+    QCOMPARE(e.error.constraint(), QStringLiteral("ds_filho_item_fk"));
+    QVERIFY(!e.hasConflict());
+    QCOMPARE(e.fields.size(), size_t(c.cds.fieldCount()));
+    for (const ReconcileField &f : e.fields) {
+        QVERIFY(!f.newValue);
+        QVERIFY(f.oldValue);
+        QVERIFY(!f.curValue);
+    }
+    QCOMPARE(fieldOf(e, "DESCRICAO")->oldValue->toString(), QStringLiteral("CAMINHÃO"));
+    // Skipped: still pending, still in the database.
+    QCOMPARE(c.cds.changeCount(), 1);
+    QCOMPARE(c.cds.recordCount(), 4);
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id = 3")).toInt(), 1);
+}
+
+void tst_Reconcile::insertionRefusedByCheck()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    std::vector<ReconcileError> seen;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        seen.push_back(e);
+        return ReconcileResult{};
+    });
+    c.cds.append();
+    c.cds.fieldByName(u"ID").setValue(8);
+    c.cds.fieldByName(u"CODIGO").setValue(108);
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("NEGATIVO"));
+    c.cds.fieldByName(u"VALOR").setValue(-1);
+    c.cds.post();
+    // A good row after the refused one is still written.
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 2));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(82);
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(seen.size(), size_t(1));
+    const ReconcileError &e = seen[0];
+    QCOMPARE(e.kind, UpdateKind::Insertion);
+    QCOMPARE(e.error.sqlState(), QStringLiteral("23514"));
+    QCOMPARE(e.error.constraint(), QStringLiteral("ds_item_valor_ck"));
+    QVERIFY(!e.hasConflict());
+    QCOMPARE(fieldOf(e, "VALOR")->newValue->toDouble(), -1.0);
+    QVERIFY(fieldOf(e, "DATA")->newValue); // assigned, though null
+    QVERIFY(fieldOf(e, "DATA")->newValue->isNull());
+    QVERIFY(!fieldOf(e, "VALOR")->oldValue);
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id = 8")).toInt(), 0);
+    QCOMPARE(dbValue(QStringLiteral("SELECT valor::int FROM ds_item WHERE id = 2")).toInt(), 82);
+    QCOMPARE(c.cds.changeCount(), 1);
+}
+
+void tst_Reconcile::modificationOfRowChangedElsewhere()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    std::vector<ReconcileError> seen;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        seen.push_back(e);
+        return ReconcileResult{};
+    });
+    secondConnection(*m_db)->exec(QStringLiteral("UPDATE ds_item SET valor = 151 WHERE id = 1"));
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("MESA NOVA"));
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(seen.size(), size_t(1));
+    const ReconcileError &e = seen[0];
+    QCOMPARE(e.kind, UpdateKind::Modification);
+    QCOMPARE(e.error.message(), notFound);
+    QVERIFY(e.hasConflict());
+    QCOMPARE(fieldOf(e, "DESCRICAO")->newValue->toString(), QStringLiteral("MESA NOVA"));
+    QVERIFY(!fieldOf(e, "VALOR")->newValue); // not part of the change
+    QCOMPARE(fieldOf(e, "VALOR")->oldValue->toDouble(), 150.5);
+    QCOMPARE(fieldOf(e, "VALOR")->curValue->toDouble(), 151.0);
+    QCOMPARE(fieldOf(e, "DESCRICAO")->curValue->toString(), QStringLiteral("MESA"));
+    QVERIFY(!fieldOf(e, "DESC_GRUPO")->curValue); // not a column of the update table
+    QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM ds_item WHERE id = 1")).toString(), QStringLiteral("MESA"));
+}
+
+void tst_Reconcile::modificationOfRowDeletedElsewhere()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    std::vector<ReconcileError> seen;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        seen.push_back(e);
+        return ReconcileResult{ReconcileAction::Refresh, {}};
+    });
+    secondConnection(*m_db)->exec(QStringLiteral("DELETE FROM ds_item WHERE id = 2"));
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 2));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(1);
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(seen.size(), size_t(1));
+    QCOMPARE(seen[0].error.message(), notFound);
+    QVERIFY(!seen[0].hasConflict()); // nothing to read back
+    // Refresh of a row the database no longer has: the data set drops it too.
+    QCOMPARE(c.cds.recordCount(), 4);
+    QVERIFY(!c.cds.locate(QStringLiteral("ID"), 2));
+    QCOMPARE(c.cds.changeCount(), 0);
+}
+
+void tst_Reconcile::actions_data()
+{
+    QTest::addColumn<ReconcileAction>("action");
+    QTest::addColumn<int>("pending");
+    QTest::addColumn<QString>("descricao");   // in the data set after the apply
+    QTest::addColumn<double>("valor");        // in the data set after the apply
+    QTest::addColumn<QString>("dbDescricao"); // after a second apply
+    // The user changed DESCRICAO; another session changed VALOR to 151 meanwhile.
+    QTest::newRow("skip") << ReconcileAction::Skip << 1 << "MESA NOVA" << 150.5 << "MESA";
+    QTest::newRow("abort") << ReconcileAction::Abort << 1 << "MESA NOVA" << 150.5 << "MESA";
+    QTest::newRow("cancel") << ReconcileAction::Cancel << 0 << "MESA" << 150.5 << "MESA";
+    QTest::newRow("refresh") << ReconcileAction::Refresh << 0 << "MESA" << 151.0 << "MESA";
+    QTest::newRow("merge") << ReconcileAction::Merge << 1 << "MESA NOVA" << 151.0 << "MESA NOVA";
+    QTest::newRow("correct") << ReconcileAction::Correct << 1 << "MESA CORRIGIDA" << 150.5 << "MESA";
+}
+
+void tst_Reconcile::actions()
+{
+    QFETCH(ReconcileAction, action);
+    QFETCH(int, pending);
+    QFETCH(QString, descricao);
+    QFETCH(double, valor);
+    QFETCH(QString, dbDescricao);
+    Chain c(conn());
+    openWhereAll(c);
+    const int descIndex = c.cds.fieldByName(u"DESCRICAO").index();
+    int asked = 0;
+    c.cds.setReconcileHandler([&](const ReconcileError &) {
+        ++asked;
+        ReconcileResult r{action, {}};
+        if (action == ReconcileAction::Correct)
+            r.corrections.insert(descIndex, QStringLiteral("MESA CORRIGIDA"));
+        return r;
+    });
+    secondConnection(*m_db)->exec(QStringLiteral("UPDATE ds_item SET valor = 151 WHERE id = 1"));
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("MESA NOVA"));
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(asked, 1);
+    QCOMPARE(c.cds.changeCount(), pending);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 1));
+    QCOMPARE(c.cds.fieldByName(u"DESCRICAO").asString(), descricao);
+    QCOMPARE(c.cds.fieldByName(u"VALOR").asFloat(), valor);
+    // The refusal changed nothing in the database.
+    QCOMPARE(dbValue(QStringLiteral("SELECT descricao || ' ' || valor FROM ds_item WHERE id = 1")).toString(),
+             QStringLiteral("MESA 151.00"));
+    // The next apply: only a merged change now matches the row as it is.
+    asked = 0;
+    c.cds.setReconcileHandler([&](const ReconcileError &) {
+        ++asked;
+        return ReconcileResult{ReconcileAction::Skip, {}};
+    });
+    c.cds.applyUpdates(-1);
+    QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM ds_item WHERE id = 1")).toString(), dbDescricao);
+    QCOMPARE(dbValue(QStringLiteral("SELECT valor::float8 FROM ds_item WHERE id = 1")).toDouble(), 151.0);
+}
+
+void tst_Reconcile::correctedInsertionGoesThrough()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    const int valor = c.cds.fieldByName(u"VALOR").index();
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        ReconcileResult r{ReconcileAction::Correct, {}};
+        if (e.kind == UpdateKind::Insertion)
+            r.corrections.insert(valor, QStringLiteral("5"));
+        return r;
+    });
+    c.cds.append();
+    c.cds.fieldByName(u"ID").setValue(8);
+    c.cds.fieldByName(u"CODIGO").setValue(108);
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("NEGATIVO"));
+    c.cds.fieldByName(u"VALOR").setValue(-1);
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(c.cds.updateStatus(), UpdateStatus::Inserted);
+    QCOMPARE(c.cds.fieldByName(u"VALOR").asFloat(), 5.0);
+    QCOMPARE(c.cds.applyUpdates(-1), 0);
+    QCOMPARE(dbValue(QStringLiteral("SELECT valor::float8 FROM ds_item WHERE id = 8")).toDouble(), 5.0);
+    QCOMPARE(c.cds.changeCount(), 0);
+}
+
+void tst_Reconcile::refreshDropsInsertionAndCancelRestoresDeletion()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        return ReconcileResult{e.kind == UpdateKind::Insertion ? ReconcileAction::Refresh
+                                                               : ReconcileAction::Cancel,
+                               {}};
+    });
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
+    c.cds.deleteRecord();
+    c.cds.append();
+    c.cds.fieldByName(u"ID").setValue(1); // the key is taken
+    c.cds.fieldByName(u"CODIGO").setValue(1);
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("DUPLICADO"));
+    c.cds.post();
+    QCOMPARE(c.cds.recordCount(), 5);
+    QCOMPARE(c.cds.applyUpdates(-1), 2);
+    QCOMPARE(c.cds.changeCount(), 0);
+    QCOMPARE(c.cds.recordCount(), 5);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3)); // the deletion was cancelled
+    QCOMPARE(c.cds.fieldByName(u"DESCRICAO").asString(), QStringLiteral("CAMINHÃO"));
+    QVERIFY(!c.cds.locate(QStringLiteral("DESCRICAO"), QStringLiteral("DUPLICADO")));
+}
+
+void tst_Reconcile::abortStopsAsking()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    int asked = 0;
+    c.cds.setReconcileHandler([&](const ReconcileError &) {
+        ++asked;
+        return ReconcileResult{ReconcileAction::Abort, {}};
+    });
+    for (int id : {3, 1}) {
+        QVERIFY(c.cds.locate(QStringLiteral("ID"), id));
+        c.cds.edit();
+        c.cds.fieldByName(u"VALOR").setValue(-5);
+        c.cds.post();
+    }
+    QCOMPARE(c.cds.applyUpdates(-1), 2);
+    QCOMPARE(asked, 1);
+    QCOMPARE(c.cds.changeCount(), 2);
+}
+
+void tst_Reconcile::handlerRunsAfterTheTransaction()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    auto other = secondConnection(*m_db);
+    bool sawOpenTransaction = true;
+    int committedAtThatTime = -1;
+    c.cds.setReconcileHandler([&](const ReconcileError &) {
+        sawOpenTransaction = conn().inTransaction();
+        committedAtThatTime = int(other->exec(QStringLiteral("SELECT count(*) FROM ds_item WHERE valor = 7")).int64At(0, 0));
+        return ReconcileResult{};
+    });
+    for (int id : {1, 2}) {
+        QVERIFY(c.cds.locate(QStringLiteral("ID"), id));
+        c.cds.edit();
+        c.cds.fieldByName(u"VALOR").setValue(id == 1 ? 7 : -7);
+        c.cds.post();
+    }
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QVERIFY(!sawOpenTransaction);
+    QCOMPARE(committedAtThatTime, 1); // another session already sees the good row
+}
+
+void tst_Reconcile::maxErrors_data()
+{
+    QTest::addColumn<int>("maxErrors");
+    QTest::addColumn<bool>("rolledBack");
+    QTest::newRow("no limit") << -1 << false;
+    QTest::newRow("none allowed") << 0 << true;
+    QTest::newRow("one allowed") << 1 << false;
+}
+
+void tst_Reconcile::maxErrors()
+{
+    QFETCH(int, maxErrors);
+    QFETCH(bool, rolledBack);
+    Chain c(conn());
+    openWhereAll(c);
+    int asked = 0;
+    c.cds.setReconcileHandler([&](const ReconcileError &) {
+        ++asked;
+        return ReconcileResult{};
+    });
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 1));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(11);
+    c.cds.post();
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
+    c.cds.deleteRecord(); // refused: a child row refers to it
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4));
+    c.cds.deleteRecord();
+    QCOMPARE(c.cds.applyUpdates(maxErrors), 1);
+    QCOMPARE(asked, 1);
+    QCOMPARE(c.cds.lastApplyStats().rolledBack, rolledBack);
+    QVERIFY(!conn().inTransaction());
+    QCOMPARE(dbValue(QStringLiteral("SELECT valor::text FROM ds_item WHERE id = 1")).toString(), rolledBack ? QStringLiteral("150.50") : QStringLiteral("11.00"));
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id = 4")).toInt(), rolledBack ? 1 : 0);
+    // Rolled back: every change stays pending to be fixed and retried.
+    QCOMPARE(c.cds.changeCount(), rolledBack ? 3 : 1);
+    QCOMPARE(c.cds.recordCount(), 3);
+}
+
+void tst_Reconcile::insideCallersTransaction()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    c.cds.setReconcileHandler([](const ReconcileError &) { return ReconcileResult{}; });
+    conn().beginTransaction();
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
+    c.cds.deleteRecord(); // refused
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4));
+    c.cds.deleteRecord();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    // The refusal was rolled back to its savepoint: the caller's transaction goes on.
+    QVERIFY(conn().inTransaction());
+    KAVRO_VERIFY_SQL(conn().commit());
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id IN (3, 4)")).toInt(), 1);
+}
+
+void tst_Reconcile::callerRollsBack()
+{
+    // The data-control delete: apply inside the caller's transaction, which then fails.
+    Chain c(conn());
+    openWhereAll(c);
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("PENDENTE"));
+    c.cds.post();
+    c.cds.beginTransactionalApply();
+    conn().beginTransaction();
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4));
+    c.cds.deleteRecord();
+    QCOMPARE(c.cds.applyUpdates(-1), 0);
+    QCOMPARE(c.cds.changeCount(), 0);
+    conn().rollback();
+    c.cds.endTransactionalApply(false);
+    QCOMPARE(c.cds.changeCount(), 2);
+    c.cds.cancelUpdates();
+    QCOMPARE(c.cds.recordCount(), 5);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4));
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 1));
+    QCOMPARE(c.cds.fieldByName(u"DESCRICAO").asString(), QStringLiteral("MESA"));
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item")).toInt(), 5);
+    QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM ds_item WHERE id = 1")).toString(), QStringLiteral("MESA"));
+}
+
+QTEST_GUILESS_MAIN(tst_Reconcile)
+#include "tst_Reconcile.moc"
