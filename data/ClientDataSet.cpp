@@ -63,6 +63,12 @@ struct ClientDataSet::Private
 
     // Locate: field list → key → first row in present order.
     std::unordered_map<std::string, QHash<QByteArray, int>> lookups;
+    std::unordered_map<int, std::unordered_map<qint64, int>> integerLookups; // one integer field
+    void dropLookups()
+    {
+        lookups.clear();
+        integerLookups.clear();
+    }
 
     // Rows accepted by applies inside a caller's transaction.
     struct Accepted
@@ -353,7 +359,7 @@ int ClientDataSet::changeCount() const { return int(d->log.size()); }
 
 void ClientDataSet::rebuildViewQuietly()
 {
-    d->lookups.clear();
+    d->dropLookups();
     d->view.clear();
     d->view.reserve(d->all.size());
     const bool useFilter = m_filtered && d->filter;
@@ -486,7 +492,7 @@ void ClientDataSet::setFieldValue(int field, const QVariant &value)
         return;
     slot = converted;
     d->modified = true;
-    d->lookups.clear();
+    d->dropLookups();
     if (notifying()) {
         emit fieldChanged(f);
         emit rowChanged(currentRow());
@@ -517,7 +523,7 @@ void ClientDataSet::insertRow(bool atEnd)
     if (notifying())
         emit aboutToInsertRow(pos);
     d->view.insert(d->view.begin() + pos, &r);
-    d->lookups.clear();
+    d->dropLookups();
     setCursor(pos);
     d->editRow = &r;
     d->saved.reset();
@@ -599,7 +605,7 @@ void ClientDataSet::post()
     d->editRow = nullptr;
     d->saved.reset();
     d->modified = false;
-    d->lookups.clear();
+    d->dropLookups();
     setState(DataSetState::Browse);
     if (notifying())
         emit rowChanged(currentRow());
@@ -615,7 +621,7 @@ void ClientDataSet::cancel()
     const bool inserting = state() == DataSetState::Insert;
     d->editRow = nullptr;
     d->modified = false;
-    d->lookups.clear();
+    d->dropLookups();
     if (inserting) {
         d->saved.reset();
         r->removed = true;
@@ -687,7 +693,7 @@ void ClientDataSet::deleteRecord()
     if (notifying())
         emit aboutToRemoveRow(pos);
     d->view.erase(d->view.begin() + pos);
-    d->lookups.clear();
+    d->dropLookups();
     const int row = std::min(pos, recordCount() - 1);
     setCursor(row, recordCount() == 0, recordCount() == 0);
     if (notifying()) {
@@ -730,7 +736,7 @@ void ClientDataSet::revertRecord()
             emit aboutToRemoveRow(pos);
         d->view.erase(d->view.begin() + pos);
         d->compactAll();
-        d->lookups.clear();
+        d->dropLookups();
         const int row = std::min(pos, recordCount() - 1);
         setCursor(row, recordCount() == 0, recordCount() == 0);
         if (notifying()) {
@@ -740,7 +746,7 @@ void ClientDataSet::revertRecord()
         return;
     }
     d->revert(r);
-    d->lookups.clear();
+    d->dropLookups();
     if (notifying()) {
         emit rowChanged(pos);
         emit fieldChanged(nullptr);
@@ -854,7 +860,44 @@ bool ClientDataSet::locate(const QStringList &fieldNames, const QVariantList &va
         fields.push_back(fieldByName(name.trimmed()).index());
 
     int found = -1;
-    if (!options) {
+    if (!options && fields.size() == 1 && isIntegerType(field(fields[0])->type())) {
+        // The common case, a numeric key: a hash of integers read straight from the results.
+        bool ok = true;
+        const QVariant v = convertToFieldType(values[0], field(fields[0])->type(), &ok);
+        if (!ok)
+            return false;
+        const int f = fields[0];
+        auto it = d->integerLookups.find(f);
+        if (it == d->integerLookups.end()) {
+            std::unordered_map<qint64, int> index;
+            index.reserve(d->view.size());
+            for (size_t i = 0; i < d->view.size(); ++i) {
+                const RowData &r = *d->view[i];
+                qint64 key = 0;
+                if (!r.current && !r.original && r.base) {
+                    if (r.base->isNull(r.baseRow, f))
+                        continue;
+                    key = pgtext::toInt64(r.base->textAt(r.baseRow, f), r.base->lengthAt(r.baseRow, f));
+                } else {
+                    const QVariant have = d->valueOf(r, f);
+                    if (have.isNull())
+                        continue;
+                    key = have.toLongLong();
+                }
+                index.emplace(key, int(i)); // the first row in present order wins
+            }
+            it = d->integerLookups.emplace(f, std::move(index)).first;
+        }
+        if (v.isNull()) {
+            for (size_t i = 0; i < d->view.size() && found < 0; ++i) {
+                if (d->valueOf(*d->view[i], f).isNull())
+                    found = int(i);
+            }
+        } else {
+            const auto hit = it->second.find(v.toLongLong());
+            found = hit == it->second.end() ? -1 : hit->second;
+        }
+    } else if (!options) {
         QByteArray wanted;
         for (size_t j = 0; j < fields.size(); ++j) {
             bool ok = true;
