@@ -328,6 +328,8 @@ int ClientDataSet::recordCount() const { return int(d->view.size()); }
 
 QVariant ClientDataSet::valueAt(int row, int field) const
 {
+    if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
+        return {};
     return d->valueOf(*d->view[size_t(row)], field);
 }
 
@@ -353,7 +355,10 @@ UpdateStatus ClientDataSet::updateStatus() const
     return row < 0 ? UpdateStatus::Unmodified : d->view[size_t(row)]->status;
 }
 
-UpdateStatus ClientDataSet::updateStatusAt(int row) const { return d->view[size_t(row)]->status; }
+UpdateStatus ClientDataSet::updateStatusAt(int row) const
+{
+    return row < 0 || row >= recordCount() ? UpdateStatus::Unmodified : d->view[size_t(row)]->status;
+}
 
 int ClientDataSet::changeCount() const { return int(d->log.size()); }
 
@@ -406,7 +411,8 @@ void ClientDataSet::rebuildViewQuietly()
 
 void ClientDataSet::rebuildView(const void *keep)
 {
-    emit aboutToReset();
+    if (notifying())
+        emit aboutToReset();
     rebuildViewQuietly();
     int row = keep ? d->viewIndexOf(static_cast<const RowData *>(keep)) : -1;
     if (row < 0)
@@ -414,8 +420,10 @@ void ClientDataSet::rebuildView(const void *keep)
     if (row < 0 && recordCount() > 0)
         row = 0;
     setCursor(row, recordCount() == 0, recordCount() == 0);
-    emit reset();
-    emit scrolled();
+    if (notifying()) {
+        emit reset();
+        emit scrolled();
+    }
 }
 
 void ClientDataSet::setFilter(std::function<bool(const Record &)> filter)

@@ -52,7 +52,14 @@ void DataSet::setCurrentRow(int row)
         m_eof = m_bof = false;
         return;
     }
+    // Posting may drop an untouched new row at the cursor: the rows after it move up.
+    const int from = m_current;
     checkBrowseMode();
+    if (recordCount() < count && row > from)
+        --row;
+    if (recordCount() == 0)
+        return;
+    row = std::clamp(row, 0, recordCount() - 1);
     fire(events.beforeScroll);
     m_current = row;
     m_eof = m_bof = false;

@@ -41,6 +41,8 @@ private slots:
     void locateFollowsChanges();
     void filterAndIndex();
     void dataSourceRelays();
+    void rowSignalsArePaired();
+    void untouchedNewRowIsDropped();
     void nothingWrittenWithoutKey();
 
 private:
@@ -700,6 +702,49 @@ void tst_ClientDataSet::dataSourceRelays()
     c.cds.next();
     QCOMPARE(scrolled.count(), before);
     QCOMPARE(source.state(), DataSetState::Inactive);
+}
+
+void tst_ClientDataSet::rowSignalsArePaired()
+{
+    // An item model follows the data set through these pairs: the count seen between
+    // "about to" and "done" must move by exactly one.
+    Chain c(conn());
+    c.cds.open();
+    int before = -1;
+    QStringList trace;
+    connect(&c.cds, &DataSet::aboutToInsertRow, this, [&](int) { before = c.cds.recordCount(); });
+    connect(&c.cds, &DataSet::rowInserted, this, [&](int row) {
+        trace << QStringLiteral("+%1").arg(row);
+        QCOMPARE(c.cds.recordCount(), before + 1);
+    });
+    connect(&c.cds, &DataSet::aboutToRemoveRow, this, [&](int) { before = c.cds.recordCount(); });
+    connect(&c.cds, &DataSet::rowRemoved, this, [&](int row) {
+        trace << QStringLiteral("-%1").arg(row);
+        QCOMPARE(c.cds.recordCount(), before - 1);
+    });
+    c.cds.setCurrentRow(2);
+    c.cds.insert();
+    c.cds.cancel();
+    c.cds.append();
+    c.cds.deleteRecord(); // deleting a row being inserted cancels it
+    c.cds.setCurrentRow(1);
+    c.cds.deleteRecord();
+    QCOMPARE(trace, (QStringList{"+2", "-2", "+5", "-5", "-1"}));
+    QCOMPARE(c.cds.recordCount(), 4);
+    QCOMPARE(c.cds.fieldByName(u"ID").asInteger(), 3);
+}
+
+void tst_ClientDataSet::untouchedNewRowIsDropped()
+{
+    Chain c(conn());
+    c.cds.open();
+    c.cds.setCurrentRow(1);
+    c.cds.insert(); // nothing typed
+    QCOMPARE(c.cds.recordCount(), 6);
+    c.cds.next();
+    QCOMPARE(c.cds.recordCount(), 5);
+    QCOMPARE(c.cds.fieldByName(u"ID").asInteger(), 2); // the row after the dropped one
+    QCOMPARE(c.cds.changeCount(), 0);
 }
 
 void tst_ClientDataSet::nothingWrittenWithoutKey()
