@@ -1,0 +1,183 @@
+#include "ui/DBDateEdit.h"
+
+#include "data/DatabaseError.h"
+#include "data/Field.h"
+#include "module/ErrorGuard.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace kavro {
+
+DBDateEdit::DBDateEdit(QWidget *parent) : QLineEdit(parent), DataAware(this)
+{
+    setInputMask(QStringLiteral("99/99/9999;_"));
+    m_calendarAction = addAction(style()->standardIcon(QStyle::SP_ArrowDown), TrailingPosition);
+    m_calendarAction->setObjectName(QStringLiteral("calendar"));
+    connect(m_calendarAction, &QAction::triggered, this, &DBDateEdit::showCalendar);
+    connect(this, &QLineEdit::textEdited, this, &DBDateEdit::onTextEdited);
+}
+
+DBDateEdit::DBDateEdit(DataSource *source, const QString &fieldName, QWidget *parent)
+    : DBDateEdit(parent)
+{
+    bind(source, fieldName);
+}
+
+QDate DBDateEdit::parseDate(const QString &text, bool *ok)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+    }
+    *ok = true;
+    if (digits.isEmpty())
+        return QDate();
+    const QString t = text.trimmed();
+    QDate date;
+    if (t.contains(u'/')) {
+        const QStringList parts = t.split(u'/');
+        if (parts.size() == 3) {
+            bool okD = false, okM = false, okY = false;
+            const int d = parts[0].trimmed().toInt(&okD);
+            const int m = parts[1].trimmed().toInt(&okM);
+            const QString ys = parts[2].trimmed();
+            int y = ys.toInt(&okY);
+            if (okY && ys.size() == 2)
+                y += y < 50 ? 2000 : 1900; // two-digit years as the toolkit reads them
+            if (okD && okM && okY && (ys.size() == 2 || ys.size() == 4))
+                date = QDate(y, m, d);
+        }
+    } else if (digits.size() == 8 && digits == t) {
+        date = QDate(digits.mid(4).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt());
+    }
+    if (!date.isValid())
+        *ok = false;
+    return date;
+}
+
+bool DBDateEdit::isEmptyDate() const
+{
+    for (QChar c : text()) {
+        if (c.isDigit())
+            return false;
+    }
+    return true;
+}
+
+QDate DBDateEdit::date() const
+{
+    bool ok = false;
+    const QDate d = parseDate(text(), &ok);
+    return ok ? d : QDate();
+}
+
+void DBDateEdit::showField(const Field *field)
+{
+    if (!field || field->isNull())
+        setText(QString());
+    else
+        setText(field->asDateTime().date().toString(u"dd/MM/yyyy"));
+}
+
+QVariant DBDateEdit::pendingValue(const Field &field) const
+{
+    bool ok = false;
+    const QDate d = parseDate(text(), &ok);
+    if (!ok)
+        throw DatabaseError(QStringLiteral("'%1' não é uma data válida").arg(text()));
+    if (!d.isValid())
+        return QVariant();
+    // Keep the time a date-time field held; a new date is midnight.
+    QTime time(0, 0);
+    if (!field.isNull())
+        time = field.asDateTime().time();
+    return QVariant(QDateTime(d, time, Qt::UTC));
+}
+
+void DBDateEdit::onTextEdited()
+{
+    FieldDataLink &link = dataLink();
+    if (link.isLoading())
+        return;
+    if (!link.isModified()) {
+        link.markModified();
+        if (!link.beginChange())
+            return;
+    }
+    link.markModified();
+}
+
+void DBDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    FieldDataLink &link = dataLink();
+    if (link.escape(event))
+        return;
+    if ((event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier))
+        || event->key() == Qt::Key_F4) {
+        showCalendar();
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && !link.keyMayEdit(event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBDateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    dataLink().focusOut(event);
+}
+
+void DBDateEdit::showCalendar()
+{
+    if (isReadOnly() || !isEnabled() || !dataLink().canModify())
+        return;
+    auto *popup = new QWidget(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(QStringLiteral("calendarPopup"));
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *calendar = new QCalendarWidget(popup);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    const QDate current = date();
+    calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
+    layout->addWidget(calendar);
+    connect(calendar, &QCalendarWidget::activated, popup, [this, popup](const QDate &d) {
+        popup->close();
+        pick(d);
+    });
+    connect(calendar, &QCalendarWidget::clicked, popup, [this, popup](const QDate &d) {
+        popup->close();
+        pick(d);
+    });
+    popup->move(mapToGlobal(QPoint(0, height())));
+    popup->show();
+    calendar->setFocus(Qt::PopupFocusReason);
+}
+
+void DBDateEdit::pick(const QDate &picked)
+{
+    FieldDataLink &link = dataLink();
+    if (!link.beginChange())
+        return;
+    setText(picked.toString(u"dd/MM/yyyy"));
+    link.markModified();
+    bool written = false;
+    runGuarded([&] {
+        link.writePending();
+        written = true;
+    });
+    if (!written)
+        link.reset();
+}
+
+} // namespace kavro
