@@ -172,7 +172,9 @@ void Query::fetch(int batchSize, const std::function<void(const Result &)> &prep
 
     Connection &c = *m_connection;
     const bool ownTransaction = !c.inTransaction();
-    const QString cursor = QStringLiteral("kavro_fetch_%1").arg(++m_cursorSerial);
+    // Unique on the connection, also when an event handler opens another query meanwhile.
+    static quint64 serial = 0;
+    const QString cursor = QStringLiteral("kavro_fetch_%1").arg(++serial);
     const QString fetchSql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batchSize).arg(cursor);
     bool cursorOpen = false;
     try {

@@ -63,7 +63,6 @@ private:
     QString m_sql;
     Params m_params;
     Result m_result;
-    quint64 m_cursorSerial = 0;
 };
 
 } // namespace kavro
