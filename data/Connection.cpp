@@ -1,11 +1,13 @@
 #include "data/Connection.h"
 
 #include "data/DatabaseError.h"
-#include "data/NamedParameters.h"
 #include "data/ServerName.h"
 
 #include <libpq-fe.h>
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -21,19 +23,25 @@ void ignoreNotice(void *, const PGresult *) {}
 // Wire form of one parameter value.
 struct Bound
 {
-    std::vector<QByteArray> storage;
-    std::vector<const char *> values;
-    std::vector<int> lengths;
-    std::vector<int> formats;
-    std::vector<Oid> types;
+    // Statements have a handful of parameters: keep them off the heap.
+    QVarLengthArray<QByteArray, 8> storage;
+    QVarLengthArray<const char *, 8> values;
+    QVarLengthArray<int, 8> lengths;
+    QVarLengthArray<int, 8> formats;
+    QVarLengthArray<Oid, 8> types;
 
     explicit Bound(size_t n)
     {
-        storage.resize(n);
-        values.assign(n, nullptr);
-        lengths.assign(n, 0);
-        formats.assign(n, 0);
-        types.assign(n, 0);
+        const qsizetype count = qsizetype(n);
+        storage.resize(count);
+        values.resize(count);
+        lengths.resize(count);
+        formats.resize(count);
+        types.resize(count);
+        std::fill(values.begin(), values.end(), nullptr);
+        std::fill(lengths.begin(), lengths.end(), 0);
+        std::fill(formats.begin(), formats.end(), 0);
+        std::fill(types.begin(), types.end(), Oid(0));
     }
 
     void set(size_t i, const QVariant &v)
@@ -285,7 +293,13 @@ Result Connection::exec(const QString &sql, const Params &params)
 {
     if (m_transactionLost)
         throw DatabaseError(transactionLostText, QStringLiteral("08006"), sql);
-    const ParsedStatement parsed = parseNamedParameters(sql);
+    auto cached = m_parsed.constFind(sql);
+    if (cached == m_parsed.constEnd()) {
+        if (m_parsed.size() >= 256) // statements assembled at run time must not pile up
+            m_parsed.clear();
+        cached = m_parsed.insert(sql, parseNamedParameters(sql));
+    }
+    const ParsedStatement parsed = *cached; // shared copies: a set-up statement may rehash
     if (!m_conn)
         open();
     return run(sql, parsed.text, params, parsed.names);

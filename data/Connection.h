@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/NamedParameters.h"
 #include "data/Result.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -86,6 +88,8 @@ private:
     QString m_password;
     QList<QPair<QString, QString>> m_params;
     SessionSetup m_setup;
+    // Parsed statements by text: screens run the same few statements again and again.
+    QHash<QString, ParsedStatement> m_parsed;
     bool m_transactionLost = false;
     quint64 m_roundTrips = 0;
 };

@@ -16,11 +16,27 @@ struct Result::Data
     ~Data() { PQclear(result); }
 };
 
-static QString shownName(const QString &serverName)
+// A name PostgreSQL folded is all lower case; screens expect the upper-case spelling.
+// A quoted title with capitals or accents stays as written.
+static void setNames(Column &c, const char *raw)
 {
-    // A name PostgreSQL folded is all lower case; screens expect the upper-case spelling.
-    // A quoted title with capitals or accents stays as written.
-    return serverName == serverName.toLower() ? serverName.toUpper() : serverName;
+    const size_t length = std::strlen(raw);
+    bool plain = true; // ASCII without capitals: the common case, done without QString case maps
+    for (size_t i = 0; i < length && plain; ++i) {
+        const unsigned char ch = static_cast<unsigned char>(raw[i]);
+        plain = ch < 0x80 && !(ch >= 'A' && ch <= 'Z');
+    }
+    c.serverName = QString::fromUtf8(raw, qsizetype(length));
+    if (plain) {
+        c.name = QString(qsizetype(length), Qt::Uninitialized);
+        QChar *out = c.name.data();
+        for (size_t i = 0; i < length; ++i) {
+            const char ch = raw[i];
+            out[i] = QLatin1Char(ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch);
+        }
+        return;
+    }
+    c.name = c.serverName == c.serverName.toLower() ? c.serverName.toUpper() : c.serverName;
 }
 
 Result::Result(PGresult *result)
@@ -34,8 +50,7 @@ Result::Result(PGresult *result)
     data->columns.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
         Column c;
-        c.serverName = QString::fromUtf8(PQfname(result, i));
-        c.name = shownName(c.serverName);
+        setNames(c, PQfname(result, i));
         c.oid = PQftype(result, i);
         c.typmod = PQfmod(result, i);
         c.type = fieldTypeFor(c.oid, c.typmod);
