@@ -1218,11 +1218,15 @@ int ClientDataSet::applyUpdates(int maxErrors)
         throw error;
     };
 
-    // Send everything; after a refused row, roll back to its savepoint and go on.
+    // Send everything; after a refused row, roll back to its savepoint and go on. The server
+    // skips the rest of a pipeline after a failure, so after one the next pipelines carry
+    // fewer rows (and grow again while rows go through): many refusals cost round trips,
+    // never a quadratic resend.
     size_t pos = 0;
     std::vector<PipelineCommand> batch;
     std::vector<size_t> origin; // batch index → step index (npos: recovery)
     bool recover = false;
+    size_t window = size_t(-1); // rows per pipeline
     while (pos < steps.size() || recover) {
         batch.clear();
         origin.clear();
@@ -1233,9 +1237,13 @@ int ClientDataSet::applyUpdates(int maxErrors)
             origin.push_back(size_t(-1));
             recover = false;
         }
-        for (size_t i = pos; i < steps.size(); ++i) {
-            batch.push_back(steps[i].cmd);
-            origin.push_back(i);
+        size_t rowsInBatch = 0;
+        size_t next = pos;
+        for (; next < steps.size(); ++next) {
+            if (steps[next].role == Role::RowSavepoint && rowsInBatch++ == window)
+                break;
+            batch.push_back(steps[next].cmd);
+            origin.push_back(next);
         }
         std::vector<PipelineOutcome> outcomes;
         try {
@@ -1245,7 +1253,8 @@ int ClientDataSet::applyUpdates(int maxErrors)
         } catch (const DatabaseError &e) {
             fatal(e);
         }
-        pos = steps.size();
+        pos = next;
+        bool failed = false;
         for (size_t i = 0; i < outcomes.size(); ++i) {
             const PipelineOutcome &o = outcomes[i];
             if (origin[i] == size_t(-1)) {
@@ -1268,6 +1277,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
                 p.refused = true;
                 p.error = o.error;
                 recover = true;
+                failed = true;
                 pos = p.releaseStep + 1;
                 break;
             }
@@ -1276,6 +1286,10 @@ int ClientDataSet::applyUpdates(int maxErrors)
                       : DatabaseError(QStringLiteral("Comando não executado"), QString(),
                                       QString::fromUtf8(step.cmd.sql)));
         }
+        if (failed)
+            window = window == size_t(-1) ? 8 : std::max<size_t>(1, window / 2);
+        else if (window != size_t(-1))
+            window = window > (size_t(-1) >> 2) ? size_t(-1) : window * 2;
     }
 
     int refused = 0;

@@ -75,7 +75,8 @@ public:
     // Value of the current row as it was fetched or last applied (before the pending change).
     QVariant oldValue() const;
 
-    // Typed readers; null reads as 0, false, an empty text or an invalid date.
+    // Typed readers; null reads as 0, false, an empty text or an invalid date. asString
+    // writes numbers in C-locale text ("1234.5", safe to bind) and dates as "dd/MM/yyyy".
     QString asString() const;
     int asInteger() const;
     qint64 asLargeInt() const;

@@ -44,6 +44,7 @@ private slots:
     void handlerRunsAfterTheTransaction();
     void maxErrors_data();
     void maxErrors();
+    void manyRefusals();
     void insideCallersTransaction();
     void callerRollsBack();
 
@@ -395,6 +396,38 @@ void tst_Reconcile::maxErrors()
     // Rolled back: every change stays pending to be fixed and retried.
     QCOMPARE(c.cds.changeCount(), rolledBack ? 3 : 1);
     QCOMPARE(c.cds.recordCount(), 3);
+}
+
+void tst_Reconcile::manyRefusals()
+{
+    // Every row refused: one round trip per refusal, and no statement resent over and over.
+    conn().exec(QStringLiteral("INSERT INTO ds_item (id, codigo, descricao, valor) "
+                               "SELECT g, g, 'ITEM ' || g, 1 FROM generate_series(10, 49) g"));
+    Chain c(conn());
+    openWhereAll(c);
+    const int rows = c.cds.recordCount();
+    QCOMPARE(rows, 45);
+    for (int i = 0; i < rows; ++i) {
+        c.cds.setCurrentRow(i);
+        c.cds.edit();
+        c.cds.fieldByName(u"VALOR").setValue(i == 20 ? 5.0 : -1.0); // one good row among them
+        c.cds.post();
+    }
+    int asked = 0;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        ++asked;
+        if (e.error.sqlState() != QLatin1String("23514"))
+            qWarning("unexpected refusal: %s", qPrintable(e.error.message()));
+        return ReconcileResult{};
+    });
+    QCOMPARE(c.cds.applyUpdates(-1), rows - 1);
+    QCOMPARE(asked, rows - 1);
+    const ApplyStats &s = c.cds.lastApplyStats();
+    QVERIFY2(s.roundTrips <= rows + 1, qPrintable(QString::number(s.roundTrips)));
+    QVERIFY2(s.statements < rows * 3 * 4, qPrintable(QString::number(s.statements)));
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE valor = 5")).toInt(), 1);
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE valor < 0")).toInt(), 0);
+    QCOMPARE(c.cds.changeCount(), rows - 1);
 }
 
 void tst_Reconcile::insideCallersTransaction()
