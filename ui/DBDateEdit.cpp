@@ -79,10 +79,11 @@ QDate DBDateEdit::date() const
 
 void DBDateEdit::showField(const Field *field)
 {
-    if (!field || field->isNull())
-        setText(QString());
-    else
-        setText(field->asDateTime().date().toString(u"dd/MM/yyyy"));
+    const QDate shown = !field || field->isNull() ? QDate() : field->asDateTime().date();
+    bool ok = false;
+    if (shown == parseDate(text(), &ok) && ok)
+        return; // keeps the user's cursor
+    setText(shown.isValid() ? shown.toString(u"dd/MM/yyyy") : QString());
 }
 
 QVariant DBDateEdit::pendingValue(const Field &field) const

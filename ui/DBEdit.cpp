@@ -19,11 +19,14 @@ DBEdit::DBEdit(DataSource *source, const QString &fieldName, QWidget *parent) : 
 
 void DBEdit::showField(const Field *field)
 {
-    setMaxLength(field && field->size() > 0 ? field->size() : 32767);
-    if (!field)
-        setText(QString());
-    else
-        setText(hasFocus() ? fieldEditText(*field) : field->displayText());
+    const int limit = field && field->size() > 0 ? field->size() : 32767;
+    if (limit != maxLength())
+        setMaxLength(limit); // resets the text, and with it the selection
+    const QString shown = !field ? QString() : hasFocus() ? fieldEditText(*field) : field->displayText();
+    // The same text stays as it is, with the user's cursor and selection.
+    if (shown == text())
+        return;
+    setText(shown);
     setCursorPosition(hasFocus() ? int(text().size()) : 0);
 }
 

@@ -20,7 +20,9 @@ DBMemo::DBMemo(DataSource *source, const QString &fieldName, QWidget *parent) : 
 
 void DBMemo::showField(const Field *field)
 {
-    setPlainText(field ? field->asString() : QString());
+    const QString shown = field ? field->asString() : QString();
+    if (shown != toPlainText())
+        setPlainText(shown);
 }
 
 QVariant DBMemo::pendingValue(const Field &field) const

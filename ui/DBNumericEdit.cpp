@@ -83,10 +83,9 @@ double DBNumericEdit::value() const
 
 void DBNumericEdit::showField(const Field *field)
 {
-    if (!field || field->isNull())
-        setText(QString());
-    else
-        setText(textFor(field->asFloat()));
+    const QString shown = !field || field->isNull() ? QString() : textFor(field->asFloat());
+    if (shown != text())
+        setText(shown);
 }
 
 QVariant DBNumericEdit::pendingValue(const Field &field) const
