@@ -1429,6 +1429,9 @@ int ClientDataSet::applyUpdates(int maxErrors)
         return v;
     };
 
+    // Rows that appear or disappear need the views rebuilt; changed values a reset; an apply
+    // that went through changes nothing anyone sees.
+    bool structural = false, valuesChanged = false;
     try {
         bool stop = false;
         for (Plan &p : plans) {
@@ -1459,10 +1462,12 @@ int ClientDataSet::applyUpdates(int maxErrors)
                 stop = true;
                 break;
             case ReconcileAction::Cancel:
+                (p.kind == UpdateKind::Modification ? valuesChanged : structural) = true;
                 d->revert(r);
                 break;
             case ReconcileAction::Correct:
                 if (p.kind != UpdateKind::Deletion) {
+                    valuesChanged = true;
                     d->ensureCurrent(*r);
                     for (auto it = answer.corrections.constBegin(); it != answer.corrections.constEnd(); ++it) {
                         if (it.key() < 0 || it.key() >= nf)
@@ -1477,6 +1482,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
                 }
                 break;
             case ReconcileAction::Refresh:
+                (p.current && p.kind == UpdateKind::Modification ? valuesChanged : structural) = true;
                 if (p.current) {
                     r->original = std::make_unique<Values>(databaseRow(p));
                     r->current.reset();
@@ -1492,6 +1498,7 @@ int ClientDataSet::applyUpdates(int maxErrors)
                 break;
             case ReconcileAction::Merge:
                 if (p.current) {
+                    valuesChanged = true;
                     Values base = databaseRow(p);
                     if (r->current) {
                         for (int f = 0; f < nf; ++f) {
@@ -1510,7 +1517,16 @@ int ClientDataSet::applyUpdates(int maxErrors)
         throw;
     }
     d->compactAll();
-    rebuildView(keep);
+    if (structural) {
+        rebuildView(keep);
+    } else if (valuesChanged) {
+        d->dropLookups();
+        if (notifying()) {
+            emit aboutToReset();
+            emit reset();
+            emit fieldChanged(nullptr);
+        }
+    }
     return refused;
 }
 

@@ -391,7 +391,14 @@ void tst_ClientDataSet::applyIsOneRoundTrip()
         c.cds.fieldByName(u"CODIGO").setValue(c.cds.fieldByName(u"CODIGO").asInteger() + 1000);
         c.cds.post();
     }
+    c.cds.setCurrentRow(3);
+    QSignalSpy reset(&c.cds, &DataSet::reset);
+    QSignalSpy scrolled(&c.cds, &DataSet::scrolled);
     QCOMPARE(c.cds.applyUpdates(-1), 0);
+    // Nothing a view shows changed: no reset, same row.
+    QCOMPARE(reset.count(), 0);
+    QCOMPARE(scrolled.count(), 0);
+    QCOMPARE(c.cds.currentRow(), 3);
     const ApplyStats &s = c.cds.lastApplyStats();
     QCOMPARE(s.rows, 5);
     QCOMPARE(s.roundTrips, 1);
