@@ -143,7 +143,7 @@ Connection::~Connection()
 
 void Connection::setDatabase(const QString &serverName)
 {
-    if (serverName != m_database || serverName.isNull() != m_database.isNull())
+    if (serverName != m_database)
         close();
     m_database = serverName;
 }

@@ -33,6 +33,12 @@ enum class IsolationLevel { ReadCommitted, RepeatableRead, Serializable };
 // itself when a statement needs it; every opening runs the session set-up before any
 // other statement. Each statement is one round trip (PQexecParams) and commits on its
 // own unless a transaction was begun. Errors are thrown as DatabaseError.
+//
+// A lost session (server restarted, backend terminated) is reported on the statement
+// that meets it and the next statement opens a new one. When a transaction was open,
+// every statement fails until the caller calls rollback(): the rest of that
+// transaction must never run, one statement at a time, on the new session.
+// One statement per exec (PQexecParams takes no lists of commands).
 class Connection
 {
 public:
