@@ -192,8 +192,13 @@ int main(int argc, char **argv)
             }
             locates.push_back(seconds(t0, t1));
         }
+        t0 = Clock::now();
+        cds.locate(QStringLiteral("CODIGO_7"), 4242);
+        t1 = Clock::now();
+        const double otherFirst = seconds(t0, t1);
         std::printf("\nlocate by ID at %d rows\n", rows);
-        std::printf("  first (builds the key index) %8.2f ms\n", firstLocate * 1e3);
+        std::printf("  first (key index built while fetching) %8.4f ms\n", firstLocate * 1e3);
+        std::printf("  first by another column (builds its index) %8.2f ms\n", otherFirst * 1e3);
         std::printf("  median of 2000 at random     %8.4f ms  (aim < 1 ms); slowest %.4f ms\n",
                     median(locates) * 1e3, *std::max_element(locates.begin(), locates.end()) * 1e3);
 

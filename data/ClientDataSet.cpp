@@ -23,6 +23,12 @@ using Values = std::vector<QVariant>;
 
 const QString notFoundText = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
 
+bool isIntegerType(FieldType t)
+{
+    return t == FieldType::Int8 || t == FieldType::Int16 || t == FieldType::Int32
+           || t == FieldType::Int64;
+}
+
 bool sameValue(const QVariant &a, const QVariant &b)
 {
     if (a.isNull() || b.isNull())
@@ -249,8 +255,13 @@ void ClientDataSet::open()
             }
         }
     };
+    // A single integer key (SetFlagKey) is indexed while its batch is still in the cache:
+    // the screens locate by it right after every reopen.
+    int keyField = -1;
+    std::unordered_map<qint64, int> keyIndex;
     auto described = [&](const Result &first) {
         buildFields(first.columns(), ProviderFlags(ProviderFlag::InUpdate) | ProviderFlag::InWhere);
+        int keys = 0;
         for (int i = 0; i < fieldCount() && i < query.fieldCount(); ++i) {
             Field *mine = field(i);
             const Field *theirs = query.field(i);
@@ -258,16 +269,31 @@ void ClientDataSet::open()
             mine->setRequired(theirs->isRequired());
             if (!theirs->displayFormat().isEmpty())
                 mine->setDisplayFormat(theirs->displayFormat());
+            if (mine->providerFlags().testFlag(ProviderFlag::InKey)) {
+                ++keys;
+                keyField = i;
+            }
         }
+        if (keys != 1 || !isIntegerType(field(keyField)->type()) || (m_filtered && d->filter)
+            || !m_indexFields.isEmpty())
+            keyField = -1;
     };
     auto batch = [&](const Result &part) {
         fresh->batches.push_back(part);
         const Result *stored = &fresh->batches.back();
         const int rows = part.rowCount();
+        const int offset = int(fresh->arena.size());
         for (int i = 0; i < rows; ++i) {
             RowData &r = fresh->arena.emplace_back();
             r.base = stored;
             r.baseRow = i;
+        }
+        if (keyField >= 0) {
+            for (int i = 0; i < rows; ++i) {
+                if (!part.isNull(i, keyField))
+                    keyIndex.emplace(pgtext::toInt64(part.textAt(i, keyField), part.lengthAt(i, keyField)),
+                                     offset + i);
+            }
         }
         fetched += rows;
         if (m_progress)
@@ -287,6 +313,8 @@ void ClientDataSet::open()
             d->indexFields.push_back(f->index());
     }
     rebuildViewQuietly();
+    if (keyField >= 0 && d->view.size() == d->arena.size())
+        d->integerLookups.emplace(keyField, std::move(keyIndex));
     setCursor(d->view.empty() ? -1 : 0, d->view.empty(), true);
     setState(DataSetState::Browse);
     emit reset();
@@ -841,12 +869,6 @@ void appendKey(QByteArray &key, const QVariant &v)
         }
     }
     key += '\x1f';
-}
-
-bool isIntegerType(FieldType t)
-{
-    return t == FieldType::Int8 || t == FieldType::Int16 || t == FieldType::Int32
-           || t == FieldType::Int64;
 }
 
 } // namespace
