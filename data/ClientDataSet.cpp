@@ -75,6 +75,17 @@ struct ClientDataSet::Private
         lookups.clear();
         integerLookups.clear();
     }
+    // A value of one field changed: only the look-ups over that field go stale.
+    void dropLookupsFor(int field)
+    {
+        integerLookups.erase(field);
+        const std::string mark = std::to_string(field) + ',';
+        for (auto it = lookups.begin(); it != lookups.end();) {
+            const std::string &id = it->first;
+            const bool uses = id.rfind(mark, 0) == 0 || id.find(',' + mark) != std::string::npos;
+            it = uses ? lookups.erase(it) : std::next(it);
+        }
+    }
 
     // Rows accepted by applies inside a caller's transaction.
     struct Accepted
@@ -528,7 +539,7 @@ void ClientDataSet::setFieldValue(int field, const QVariant &value)
         return;
     slot = converted;
     d->modified = true;
-    d->dropLookups();
+    d->dropLookupsFor(field);
     if (notifying()) {
         emit fieldChanged(f);
         emit rowChanged(currentRow());
@@ -641,7 +652,6 @@ void ClientDataSet::post()
     d->editRow = nullptr;
     d->saved.reset();
     d->modified = false;
-    d->dropLookups();
     setState(DataSetState::Browse);
     if (notifying())
         emit rowChanged(currentRow());
@@ -656,8 +666,9 @@ void ClientDataSet::cancel()
     RowData *r = d->editRow;
     const bool inserting = state() == DataSetState::Insert;
     d->editRow = nullptr;
+    if (inserting || d->modified)
+        d->dropLookups();
     d->modified = false;
-    d->dropLookups();
     if (inserting) {
         d->saved.reset();
         r->removed = true;

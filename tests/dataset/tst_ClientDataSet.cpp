@@ -644,6 +644,14 @@ void tst_ClientDataSet::locateFollowsChanges()
     c.cds.post();
     QVERIFY(!c.cds.locate(QStringLiteral("ID"), 30));
     QVERIFY(c.cds.locate(QStringLiteral("ID"), 31));
+    // A look-up over two fields follows a change of either.
+    QVERIFY(c.cds.locate({"ID_GRUPO", "VALOR"}, {2, 99000.99}));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(5.25);
+    c.cds.post();
+    QVERIFY(!c.cds.locate({"ID_GRUPO", "VALOR"}, {2, 99000.99}));
+    QVERIFY(c.cds.locate({"ID_GRUPO", "VALOR"}, {2, 5.25}));
+    QCOMPARE(c.cds.fieldByName(u"ID").asInteger(), 5);
     c.cds.setCurrentRow(0);
     c.cds.deleteRecord();
     QVERIFY(!c.cds.locate(QStringLiteral("ID"), 1));
