@@ -36,6 +36,7 @@ private slots:
     void insertionRefusedByCheck();
     void modificationOfRowChangedElsewhere();
     void modificationOfRowDeletedElsewhere();
+    void deletionOfRowChangedElsewhere();
     void actions_data();
     void actions();
     void correctedInsertionGoesThrough();
@@ -206,6 +207,34 @@ void tst_Reconcile::modificationOfRowDeletedElsewhere()
     QCOMPARE(c.cds.recordCount(), 4);
     QVERIFY(!c.cds.locate(QStringLiteral("ID"), 2));
     QCOMPARE(c.cds.changeCount(), 0);
+}
+
+void tst_Reconcile::deletionOfRowChangedElsewhere()
+{
+    Chain c(conn());
+    openWhereAll(c);
+    std::vector<ReconcileError> seen;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        seen.push_back(e);
+        return ReconcileResult{ReconcileAction::Refresh, {}};
+    });
+    secondConnection(*m_db)->exec(QStringLiteral("UPDATE ds_item SET descricao = 'CADEIRA GIRATÓRIA' WHERE id = 2"));
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 2));
+    c.cds.deleteRecord();
+    QCOMPARE(c.cds.recordCount(), 4);
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QCOMPARE(seen.size(), size_t(1));
+    QCOMPARE(seen[0].kind, UpdateKind::Deletion);
+    QCOMPARE(seen[0].error.message(), notFound);
+    QVERIFY(seen[0].hasConflict());
+    QCOMPARE(fieldOf(seen[0], "DESCRICAO")->oldValue->toString(), QStringLiteral("CADEIRA"));
+    QCOMPARE(fieldOf(seen[0], "DESCRICAO")->curValue->toString(), QStringLiteral("CADEIRA GIRATÓRIA"));
+    // Refresh: the row is back, as the database has it, and nothing is pending.
+    QCOMPARE(c.cds.recordCount(), 5);
+    QCOMPARE(c.cds.changeCount(), 0);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 2));
+    QCOMPARE(c.cds.fieldByName(u"DESCRICAO").asString(), QStringLiteral("CADEIRA GIRATÓRIA"));
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id = 2")).toInt(), 1);
 }
 
 void tst_Reconcile::actions_data()
