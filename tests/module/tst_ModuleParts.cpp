@@ -28,6 +28,7 @@ private slots:
     void rolePasswordSetting();
     void stylesAndPictures();
     void nonModalWhenLowByteIsZero();
+    void secondNonModalListBecomesCurrent();
     void statementBeforeDBSyncXEShowsTheError();
     void guardDropsAbort();
 };
@@ -185,6 +186,17 @@ void tst_ModuleParts::nonModalWhenLowByteIsZero()
     QVERIFY(!list);
     QVERIFY(!F_Bem);
     QVERIFY(!Global_Library);
+}
+
+void tst_ModuleParts::secondNonModalListBecomesCurrent()
+{
+    module::exFBem(0);
+    QPointer<QWidget> first = F_Bem.data();
+    module::exFBem(0);
+    QVERIFY(first);
+    QVERIFY(F_Bem && F_Bem.data() != first.data());
+    module::libExit(); // both go
+    QVERIFY(!first);
 }
 
 void tst_ModuleParts::statementBeforeDBSyncXEShowsTheError()
