@@ -71,7 +71,8 @@ public:
     // Rows per fetched batch (10000 unless set).
     void setFetchBatchSize(int rows) { m_batchSize = rows > 0 ? rows : 10000; }
     int fetchBatchSize() const { return m_batchSize; }
-    // Called after each batch with the rows fetched so far.
+    // Called after each batch with the rows fetched so far; throwing Abort stops the read
+    // (the data set stays closed).
     void setFetchProgress(std::function<void(qint64)> progress) { m_progress = std::move(progress); }
 
     // Editing. insert() adds a row before the current one, append() at the end; both post

@@ -102,6 +102,17 @@ void tst_ClientDataSet::openFetchesInBatches()
     conn().rollback();
     QCOMPARE(c.cds.recordCount(), 5);
 
+    // A progress callback may stop a long read; nothing stays open behind it.
+    c.cds.close();
+    c.cds.setFetchProgress([](qint64 rows) {
+        if (rows >= 4)
+            throw Abort();
+    });
+    QVERIFY_THROWS_EXCEPTION(Abort, c.cds.open());
+    QVERIFY(!c.cds.isActive());
+    QVERIFY(!conn().inTransaction());
+    c.cds.setFetchProgress({});
+
     // A parameter narrows the rows as the statement says.
     c.cds.close();
     c.query.setParam(QStringLiteral("DESDE"), QVariant(4));
