@@ -28,6 +28,11 @@ struct PipelineCommand
     }
 };
 
+// Adds a statement parameter typed as Connection sends it: numbers as numeric (C-locale
+// text), dates as timestamp, bytes as bytea, text untyped; empty text is NULL; a null of a
+// type is a NULL of that kind.
+void bindParameter(PipelineCommand &command, const QVariant &value);
+
 struct PipelineOutcome
 {
     enum Kind { Ok, Failed, Skipped } kind = Skipped; // Skipped: an earlier failure aborted it

@@ -1,6 +1,8 @@
 #include "data/Query.h"
 
 #include "data/DatabaseError.h"
+#include "data/NamedParameters.h"
+#include "data/Pipeline.h"
 
 namespace kavro {
 
@@ -176,28 +178,63 @@ void Query::fetch(int batchSize, const std::function<void(const Result &)> &prep
     static quint64 serial = 0;
     const QString cursor = QStringLiteral("kavro_fetch_%1").arg(++serial);
     const QString fetchSql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batchSize).arg(cursor);
+
+    // Transaction, cursor and first batch go in one round trip.
+    const ParsedStatement parsed = parseNamedParameters(
+        QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor) + withoutTrailingSemicolon(m_sql));
+    PipelineCommand declare;
+    declare.sql = parsed.text;
+    if (parsed.names.isEmpty()) {
+        for (const Param &p : m_params)
+            bindParameter(declare, p.value);
+    } else {
+        for (const QString &name : parsed.names) {
+            const Param *found = nullptr;
+            for (const Param &p : m_params) {
+                if (p.name.compare(name, Qt::CaseInsensitive) == 0) {
+                    found = &p;
+                    break;
+                }
+            }
+            if (!found)
+                throw DatabaseError(QStringLiteral("Parâmetro :%1 sem valor").arg(name),
+                                    QStringLiteral("07002"), m_sql);
+            bindParameter(declare, found->value);
+        }
+    }
+    std::vector<PipelineCommand> start;
+    if (ownTransaction) {
+        PipelineCommand begin, setting;
+        begin.sql = "BEGIN ISOLATION LEVEL READ COMMITTED";
+        // A cursor would otherwise be planned for its first rows; we read them all.
+        setting.sql = "SET LOCAL cursor_tuple_fraction = 1";
+        start.push_back(std::move(begin));
+        start.push_back(std::move(setting));
+    }
+    start.push_back(std::move(declare));
+    PipelineCommand firstFetch;
+    firstFetch.sql = fetchSql.toUtf8();
+    start.push_back(std::move(firstFetch));
+
     bool cursorOpen = false;
     try {
-        if (ownTransaction) {
-            c.beginTransaction(IsolationLevel::ReadCommitted);
-            // A cursor would otherwise be planned for its first rows; we read them all.
-            c.exec(QStringLiteral("SET LOCAL cursor_tuple_fraction = 1"));
-        }
-        c.exec(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor)
-                   + withoutTrailingSemicolon(m_sql),
-               m_params);
-        cursorOpen = true;
-        bool first = true;
-        for (;;) {
-            const Result part = c.exec(fetchSql);
-            if (first) {
-                opened(part);
-                first = false;
+        const std::vector<PipelineOutcome> begun = runPipeline(c, start, 0, start.size());
+        for (const PipelineOutcome &o : begun) {
+            if (o.kind == PipelineOutcome::Failed) {
+                DatabaseError error = o.error;
+                error.setStatement(m_sql);
+                throw error;
             }
+        }
+        cursorOpen = true;
+        Result part = begun.back().rows;
+        opened(part);
+        for (;;) {
             if (part.rowCount() > 0)
                 batch(part);
             if (part.rowCount() < batchSize)
                 break;
+            part = c.exec(fetchSql);
         }
         if (ownTransaction) {
             c.commit(); // closes the cursor as well

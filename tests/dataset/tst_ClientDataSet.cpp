@@ -19,6 +19,8 @@ private slots:
     void cleanupTestCase();
 
     void openFetchesInBatches();
+    void openErrors();
+    void parametersOfEveryKind();
     void fieldsDescribeColumns();
     void emptyTextIsNull();
     void fieldsSurviveReopen();
@@ -118,6 +120,64 @@ void tst_ClientDataSet::openFetchesInBatches()
     c.query.setParam(QStringLiteral("DESDE"), QVariant(4));
     c.cds.open();
     QCOMPARE(c.cds.recordCount(), 2);
+}
+
+void tst_ClientDataSet::openErrors()
+{
+    Chain c(conn());
+    // A statement the server refuses: the error with its statement, nothing left open.
+    c.query.setSql(QStringLiteral("SELECT * FROM ds_nao_existe WHERE id = :ID"));
+    c.query.setParam(QStringLiteral("ID"), 1);
+    try {
+        c.cds.open();
+        QFAIL("opened a statement over a missing table");
+    } catch (const DatabaseError &e) {
+        QCOMPARE(e.sqlState(), QStringLiteral("42P01"));
+        QVERIFY(e.statement().contains(QStringLiteral("ds_nao_existe")));
+    }
+    QVERIFY(!c.cds.isActive());
+    QVERIFY(!conn().inTransaction());
+    // A parameter nobody set.
+    c.query.setSql(QStringLiteral("SELECT * FROM ds_item WHERE id = :OUTRO"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, c.cds.open());
+    QVERIFY(!conn().inTransaction());
+    // Inside the caller's transaction the failure is the caller's to roll back.
+    c.query.setSql(QStringLiteral("SELECT * FROM ds_nao_existe"));
+    conn().beginTransaction();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, c.cds.open());
+    QVERIFY(conn().inTransaction());
+    conn().rollback();
+    // A good statement after all that opens normally.
+    c.query.setSql(itemSelect);
+    KAVRO_VERIFY_SQL(c.cds.open());
+    QCOMPARE(c.cds.recordCount(), 5);
+}
+
+void tst_ClientDataSet::parametersOfEveryKind()
+{
+    Chain c(conn());
+    c.query.setSql(QStringLiteral(
+        "SELECT id FROM ds_item WHERE (data >= :D OR CAST(:D AS timestamp) IS NULL) "
+        "AND descricao LIKE :T AND valor > :V AND id_grupo = :G ORDER BY id"));
+    struct Case { QVariant d, t, v, g; QList<int> ids; };
+    const Case cases[] = {
+        {QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC), QStringLiteral("M%"), 1.5, 1, {1}},
+        {QVariant(QMetaType::fromType<QDateTime>()), QStringLiteral("%"), 100.0, 2, {3, 5}},
+        {QDate(2023, 1, 1), QStringLiteral("%O"), 0.05, qlonglong(2), {3}},
+        {QVariant(QMetaType::fromType<QDateTime>()), QStringLiteral("%"), 0.1, QStringLiteral("1"), {1, 2}},
+    };
+    for (const Case &k : cases) {
+        c.cds.close();
+        c.query.setParam(QStringLiteral("D"), k.d);
+        c.query.setParam(QStringLiteral("T"), k.t);
+        c.query.setParam(QStringLiteral("V"), k.v);
+        c.query.setParam(QStringLiteral("G"), k.g);
+        KAVRO_VERIFY_SQL(c.cds.open());
+        QList<int> ids;
+        for (c.cds.first(); !c.cds.eof(); c.cds.next())
+            ids << c.cds.fieldByName(u"ID").asInteger();
+        QCOMPARE(ids, k.ids);
+    }
 }
 
 void tst_ClientDataSet::fieldsDescribeColumns()
