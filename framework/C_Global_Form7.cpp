@@ -177,8 +177,11 @@ bool TCF_Global_Form7::eventFilter(QObject *watched, QEvent *event)
         if (child->isWidgetType())
             watchWidget(static_cast<QWidget *>(child));
     } else if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
-        // Only keys of this window: a screen shown over this one has its own rule.
-        if (static_cast<QWidget *>(watched)->window() == this)
+        // Only keys of this window (a screen shown over this one has its own rule), and
+        // only where the key starts: an ignored key travels on to the parents.
+        auto *target = static_cast<QWidget *>(watched);
+        const QWidget *focus = focusWidget();
+        if (target->window() == this && (target == focus || (!focus && target == this)))
             return FormKeyPress(static_cast<QKeyEvent *>(event));
     }
     return QDialog::eventFilter(watched, event);
