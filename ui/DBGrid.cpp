@@ -8,6 +8,7 @@
 #include "ui/BandedHeaderView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -132,8 +133,14 @@ DBGrid::DBGrid(QWidget *parent)
         applyColumns();
         followCursor();
     });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { invalidateSummaries(); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { invalidateSummaries(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        invalidateSummaries();
+        followCursor();
+    });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
+        invalidateSummaries();
+        followCursor();
+    });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { invalidateSummaries(); });
     connect(m_header, &QHeaderView::sectionResized, this, [this] { m_footer->update(); });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] { m_footer->update(); });
@@ -332,6 +339,19 @@ void DBGrid::setEditable(bool editable)
                              : QAbstractItemView::NoEditTriggers);
 }
 
+void DBGrid::commitCellEdit()
+{
+    if (!isEditingCell())
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        editor = QApplication::focusWidget();
+    if (editor && isAncestorOf(editor)) {
+        commitData(editor);
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
 void DBGrid::followCursor()
 {
     DataSet *ds = dataSet();
@@ -363,7 +383,8 @@ void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previ
 {
     QTableView::currentChanged(current, previous);
     DataSet *ds = dataSet();
-    if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentRow())
+    if (m_syncing || !ds || !current.isValid() || current.row() == ds->currentRow()
+        || m_model->isChangingRows())
         return;
     m_syncing = true;
     // Moving posts a pending row; a refusal keeps the cursor where it was.

@@ -65,6 +65,11 @@ public:
 
     void setEditable(bool editable);
     bool isEditable() const { return m_model->isEditable(); }
+    // A cell editor is open.
+    bool isEditingCell() const { return state() == EditingState; }
+    // Writes what the open cell editor holds into the field and closes it (before a
+    // screen's command acts on the row); nothing when no editor is open.
+    void commitCellEdit();
 
     // Geometry shared with printing.
     int bandRowHeight() const;

@@ -118,9 +118,11 @@ void DataSetModel::resetAll()
         resolveFields();
         return;
     }
+    m_resetting = true;
     beginResetModel();
     resolveFields();
     endResetModel();
+    m_resetting = false;
 }
 
 void DataSetModel::connectSource()
@@ -149,22 +151,28 @@ void DataSetModel::connectSource()
     connect(s, &DataSource::aboutToInsertRow, this, [this](int row) {
         if (m_resetting)
             return;
+        ++m_changing;
         beginInsertRows(QModelIndex(), row, row);
         ++m_rows;
     });
     connect(s, &DataSource::rowInserted, this, [this](int) {
-        if (!m_resetting)
-            endInsertRows();
+        if (m_resetting)
+            return;
+        endInsertRows();
+        --m_changing;
     });
     connect(s, &DataSource::aboutToRemoveRow, this, [this](int row) {
         if (m_resetting)
             return;
+        ++m_changing;
         beginRemoveRows(QModelIndex(), row, row);
         --m_rows;
     });
     connect(s, &DataSource::rowRemoved, this, [this](int) {
-        if (!m_resetting)
-            endRemoveRows();
+        if (m_resetting)
+            return;
+        endRemoveRows();
+        --m_changing;
     });
     connect(s, &DataSource::rowChanged, this, [this](int row) {
         if (row >= 0 && row < m_rows && !m_columns.empty())

@@ -67,6 +67,10 @@ public:
     // the module's locale). Errors are thrown to the caller (DBGrid shows them).
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
+    // Rows are being inserted, removed or reset: a view's own current-index moves now
+    // follow the data set and must not drive it.
+    bool isChangingRows() const { return m_changing > 0 || m_resetting; }
+
     // Text of a cell as shown (also for printing).
     QString displayText(int row, int column) const;
 
@@ -85,6 +89,7 @@ private:
     CellStyleCallback m_cellStyle;
     bool m_editable = false;
     bool m_resetting = false;
+    int m_changing = 0;
 };
 
 } // namespace kavro

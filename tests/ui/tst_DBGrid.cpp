@@ -1,0 +1,447 @@
+// The grid over a data set: the item model (checked by QAbstractItemModelTester), the
+// cursor kept in step both ways, row colours, footer summaries, bands, editing cells,
+// and the print preview rendered to PDF.
+#include "UiFixture.h"
+
+#include "TestDatabase.h"
+#include "data/Abort.h"
+#include "data/Field.h"
+#include "data/Provider.h"
+#include "data/Query.h"
+#include "module/U_Global_Library.h"
+#include "ui/BandedHeaderView.h"
+#include "ui/DBGrid.h"
+#include "ui/DBLookupComboBox.h"
+#include "ui/GridPrinter.h"
+#include "ui/PromptService.h"
+
+#include <QAbstractItemModelTester>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kavro;
+
+class tst_DBGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void model_passesTesterThroughEdits();
+    void model_readsWithoutCopying();
+    void cursor_followsDataSetAndUser();
+    void cursor_refusedPostKeepsRow();
+    void colours_byRowAndSelection();
+    void footer_summaries();
+    void bands_spanTheirColumns();
+    void doubleClick_signalsOnRow();
+    void editableCells_writeThroughDataSet();
+    void print_letterPdfHasPages();
+    void print_previewPaints();
+    void database_gridAndLookupOverQuery();
+
+private:
+    DBGrid *assetGrid();
+
+    std::unique_ptr<TGlobal_Library> m_library;
+    std::unique_ptr<ClientDataSet> m_ds;
+    std::unique_ptr<DataSource> m_source;
+    std::unique_ptr<QWidget> m_window;
+    std::unique_ptr<RecordingPromptService> m_prompts;
+};
+
+void tst_DBGrid::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    m_library = std::make_unique<TGlobal_Library>();
+}
+
+void tst_DBGrid::init()
+{
+    m_prompts = std::make_unique<RecordingPromptService>();
+    m_ds = std::make_unique<ClientDataSet>();
+    fillItems(*m_ds, threeItems());
+    m_source = std::make_unique<DataSource>(m_ds.get());
+    m_window = std::make_unique<QWidget>();
+    m_window->setWindowTitle(QStringLiteral("Bem"));
+    m_window->resize(900, 400);
+    new QVBoxLayout(m_window.get());
+}
+
+void tst_DBGrid::cleanup()
+{
+    m_window.reset();
+    m_source.reset();
+    m_ds.reset();
+    m_prompts.reset();
+}
+
+// The asset list's grid, on the fixture's fields.
+DBGrid *tst_DBGrid::assetGrid()
+{
+    auto *grid = new DBGrid(m_window.get());
+    grid->setObjectName(QStringLiteral("cxGrid1"));
+    m_window->layout()->addWidget(grid);
+    grid->setDataSource(m_source.get());
+    grid->addColumn(QStringLiteral("ID"), QStringLiteral("Código"), 82);
+    grid->addColumn(QStringLiteral("NOME"), QStringLiteral("Descrição"), 230);
+    grid->addColumn(QStringLiteral("SITUACAO"), QString(), 80).visible = false;
+    grid->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 100).displayFormat = QStringLiteral("##,###,##0.00");
+    grid->addColumn(QStringLiteral("DATA"), QStringLiteral("Data Ativação"), 101);
+    grid->applyColumns();
+    grid->setGridStyles(m_library->Default);
+    grid->setHeaderAlignment(Qt::AlignCenter);
+    grid->setFooterVisible(true);
+    grid->addSummary({QStringLiteral("DATA"), GridSummary::Kind::Count, QStringLiteral("Total: ,0"), QString()});
+    grid->setCellStyle([](const GridRow &row, const GridColumn &, CellColors &colors) {
+        colors.text = row.value(u"SITUACAO").toString() == u"ATIVOS" ? QColor(Qt::blue) : QColor(Qt::red);
+    });
+    return grid;
+}
+
+void tst_DBGrid::model_passesTesterThroughEdits()
+{
+    DBGrid *grid = assetGrid();
+    QAbstractItemModelTester tester(grid->dataModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    DataSetModel &model = *grid->dataModel();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), QStringLiteral("Descrição"));
+    QCOMPARE(model.data(model.index(2, 3)).toString(), QStringLiteral("1.234,50"));
+    QCOMPARE(model.data(model.index(0, 4)).toString(), QStringLiteral("31/01/2024"));
+    QCOMPARE(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
+
+    m_ds->append();
+    m_ds->fieldByName(u"ID").setValue(4);
+    m_ds->fieldByName(u"NOME").setValue(QStringLiteral("BANCO"));
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.data(model.index(3, 1)).toString(), QStringLiteral("BANCO"));
+    m_ds->post();
+    m_ds->first();
+    m_ds->deleteRecord();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("CADEIRA"));
+    m_ds->insert();
+    m_ds->cancel();
+    m_ds->cancelUpdates();
+    QCOMPARE(model.rowCount(), 3);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("MESA"));
+    m_ds->setIndexFieldNames(QStringLiteral("NOME"));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("ARMÁRIO"));
+    m_source->setEnabled(false);
+    QCOMPARE(model.rowCount(), 0);
+    m_source->setEnabled(true);
+    m_ds->close();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void tst_DBGrid::model_readsWithoutCopying()
+{
+    // 100,000 rows: the model answers from the data set; the view shows the last row.
+    QList<ItemRow> rows;
+    rows.reserve(100000);
+    for (int i = 1; i <= 100000; ++i)
+        rows.append({i, QStringLiteral("ITEM %1").arg(i), i * 0.5, QVariant(), i % 2,
+                     i % 3 ? QStringLiteral("ATIVOS") : QStringLiteral("BAIXADOS")});
+    fillItems(*m_ds, rows);
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(grid->dataModel()->rowCount(), 100000);
+    m_ds->last();
+    QCOMPARE(grid->currentIndex().row(), 99999);
+    QVERIFY(grid->visualRect(grid->currentIndex()).intersects(grid->viewport()->rect()));
+    QCOMPARE(grid->dataModel()->data(grid->currentIndex().siblingAtColumn(1)).toString(), QStringLiteral("ITEM 100000"));
+    QCOMPARE(grid->footerText(4), QStringLiteral("Total: 100.000"));
+}
+
+void tst_DBGrid::cursor_followsDataSetAndUser()
+{
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    m_ds->setCurrentRow(2);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QVERIFY(grid->selectionModel()->isRowSelected(2, QModelIndex()));
+
+    // The user clicks a row: the data set moves to it.
+    const QRect cell = grid->visualRect(grid->dataModel()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_ds->currentRow(), 1);
+    QCOMPARE(m_ds->value(u"NOME").toString(), QStringLiteral("CADEIRA"));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(m_ds->currentRow(), 2);
+
+    // A refresh (close and open) keeps the grid on the data set's row.
+    m_ds->setIndexFieldNames(QStringLiteral("NOME"));
+    QCOMPARE(grid->currentIndex().row(), m_ds->currentRow());
+}
+
+void tst_DBGrid::cursor_refusedPostKeepsRow()
+{
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    m_ds->events.beforePost = [this](DataSet &) {
+        m_prompts->error(QStringLiteral("recusado"));
+        throw Abort();
+    };
+    m_ds->edit();
+    m_ds->fieldByName(u"NOME").setValue(QStringLiteral("X"));
+    const QRect cell = grid->visualRect(grid->dataModel()->index(2, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("recusado")});
+    QCOMPARE(m_ds->currentRow(), 0);
+    QCOMPARE(m_ds->state(), DataSetState::Edit);
+    QTRY_COMPARE(grid->currentIndex().row(), 0);
+}
+
+void tst_DBGrid::colours_byRowAndSelection()
+{
+    DBGrid *grid = assetGrid();
+    grid->resize(700, 200);
+    QVERIFY(showActive(*m_window));
+    const DataSetModel &model = *grid->dataModel();
+    QCOMPARE(model.data(model.index(0, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::blue));
+    QCOMPARE(model.data(model.index(1, 1), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(model.data(model.index(0, 1), Qt::BackgroundRole).value<QColor>(), QColor(0xF1, 0xF0, 0xED));
+    QCOMPARE(model.data(model.index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+
+    // Painted: the selected row white on navy, the others on their stripes.
+    m_ds->setCurrentRow(1);
+    const QImage shot = grid->viewport()->grab().toImage();
+    const auto pixelIn = [&](int row) {
+        const QRect r = grid->visualRect(model.index(row, 1));
+        return shot.pixelColor(r.right() - 3, r.center().y());
+    };
+    QCOMPARE(pixelIn(1), QColor(0x0A, 0x24, 0x6A));
+    QCOMPARE(pixelIn(0), QColor(0xF1, 0xF0, 0xED));
+    QCOMPARE(pixelIn(2), QColor(0xF1, 0xF0, 0xED));
+    // Header in the style's colour.
+    const QImage header = grid->horizontalHeader()->viewport()->grab().toImage();
+    QCOMPARE(header.pixelColor(5, 3), QColor(0xDE, 0xDE, 0xBC));
+}
+
+void tst_DBGrid::footer_summaries()
+{
+    DBGrid *grid = assetGrid();
+    grid->addSummary({QStringLiteral("VALOR"), GridSummary::Kind::Sum, QStringLiteral(",0.000"), QString()});
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(grid->footerText(4), QStringLiteral("Total: 3"));
+    QCOMPARE(grid->footerText(3), QStringLiteral("1.347,833"));
+    QCOMPARE(grid->footerText(1), QString());
+    m_ds->last();
+    m_ds->deleteRecord();
+    QCOMPARE(grid->footerText(4), QStringLiteral("Total: 2"));
+    QCOMPARE(grid->footerText(3), QStringLiteral("113,333"));
+    m_ds->first();
+    m_ds->edit();
+    m_ds->fieldByName(u"VALOR").setValue(0.1);
+    QCOMPARE(grid->footerText(3), QStringLiteral("80,100"));
+    // The footer sits under the rows, inside the grid.
+    auto *footer = grid->findChildren<QWidget *>().last();
+    QVERIFY(footer->isVisible());
+    QVERIFY(footer->geometry().top() >= grid->viewport()->geometry().bottom());
+}
+
+void tst_DBGrid::bands_spanTheirColumns()
+{
+    auto *grid = new DBGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataSource(m_source.get());
+    const int ident = grid->addBand(QStringLiteral("Identificação"));
+    const int valores = grid->addBand(QStringLiteral("Valores"));
+    grid->addColumn(QStringLiteral("ID"), QStringLiteral("Código"), 60).band = ident;
+    grid->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 120).band = ident;
+    grid->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 90).band = valores;
+    grid->applyColumns();
+    grid->setGridStyles(m_library->Default2);
+    QVERIFY(showActive(*m_window));
+    BandedHeaderView *header = grid->bandedHeader();
+    QVERIFY(header->bandHeight() > 0);
+    QVERIFY(header->height() >= header->bandHeight() * 2 - 2);
+    QCOMPARE(header->bandSpan(ident), qMakePair(0, 179));
+    QCOMPARE(header->bandSpan(valores), qMakePair(180, 269));
+    // Band row in the band style, column captions below in the header style.
+    const QImage shot = header->viewport()->grab().toImage();
+    QCOMPARE(shot.pixelColor(3, 2), QColor(0xD4, 0xD0, 0xC8));
+    QCOMPARE(shot.pixelColor(3, header->bandHeight() + 2), QColor(0xDE, 0xDE, 0xBC));
+}
+
+void tst_DBGrid::doubleClick_signalsOnRow()
+{
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    QSignalSpy spy(grid, &DBGrid::cellDoubleClicked);
+    const QRect cell = grid->visualRect(grid->dataModel()->index(2, 1));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.first().at(0).toInt(), 2);
+    QCOMPARE(spy.first().at(1).toString(), QStringLiteral("NOME"));
+    QCOMPARE(m_ds->currentRow(), 2);
+    QCOMPARE(m_ds->state(), DataSetState::Browse); // a read-only grid edits nothing
+}
+
+void tst_DBGrid::editableCells_writeThroughDataSet()
+{
+    DBGrid *grid = assetGrid();
+    grid->column(u"ID")->readOnly = true;
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    const DataSetModel &model = *grid->dataModel();
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(model.flags(model.index(0, 3)) & Qt::ItemIsEditable);
+
+    grid->setFocus();
+    grid->setCurrentIndex(model.index(1, 3));
+    QCOMPARE(m_ds->currentRow(), 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != grid);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("33,342"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The delegate commits from the event loop.
+    QTRY_COMPARE(m_ds->state(), DataSetState::Edit);
+    QCOMPARE(m_ds->value(u"VALOR").toDouble(), 33.342);
+    // Enter went on to the next cell.
+    QCOMPARE(grid->currentIndex().column(), 4);
+    QTRY_VERIFY(grid->isEditingCell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // Text that is no value: the error is shown, the field keeps its value.
+    grid->setCurrentIndex(model.index(1, 3));
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(m_prompts->texts().size(), 1);
+    QVERIFY(m_prompts->texts().first().contains(QStringLiteral("'abc'")));
+    QCOMPARE(m_ds->value(u"VALOR").toDouble(), 33.342);
+
+    // Moving to another row posts it.
+    QTRY_VERIFY(!grid->isEditingCell() || QApplication::focusWidget() != grid);
+    if (grid->isEditingCell())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    grid->setCurrentIndex(model.index(0, 1));
+    QCOMPARE(m_ds->state(), DataSetState::Browse);
+    QCOMPARE(m_ds->changeCount(), 1);
+}
+
+void tst_DBGrid::print_letterPdfHasPages()
+{
+    QList<ItemRow> rows;
+    for (int i = 1; i <= 200; ++i)
+        rows.append({i, QStringLiteral("ITEM %1").arg(i), i * 1.5, QDateTime(QDate(2024, 1, 1), QTime(0, 0), Qt::UTC),
+                     1, i % 2 ? QStringLiteral("ATIVOS") : QStringLiteral("BAIXADOS")});
+    fillItems(*m_ds, rows);
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+
+    GridPrinter printer(grid, GridPageSetup::letter());
+    QCOMPARE(printer.pageSetup().pageSize.size(QPageSize::Millimeter).toSize(), QSize(216, 279));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("grid.pdf"));
+    int pages = 0;
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(300);
+        pages = printer.print(&pdf);
+        QCOMPARE(pdf.pageLayout().margins(QPageLayout::Millimeter).left(), 12.7);
+        QCOMPARE(pdf.pageLayout().pageSize().id(), QPageSize::Letter);
+    }
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QCOMPARE(int(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type /Page>")
+                 + bytes.count("/Type /Page/")), pages);
+
+    // Fewer rows, fewer pages; an empty grid still prints its headers on one page.
+    m_ds->setFilter([](const Record &r) { return r.value(0).toInt() <= 10; });
+    m_ds->setFiltered(true);
+    QPdfWriter small(dir.filePath(QStringLiteral("small.pdf")));
+    QCOMPARE(printer.pageCount(&small), 1);
+    m_ds->setFilter([](const Record &) { return false; });
+    QCOMPARE(printer.print(&small), 1);
+}
+
+void tst_DBGrid::print_previewPaints()
+{
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    GridPrinter printer(grid, GridPageSetup::letter());
+    QPointer<QPrintPreviewDialog> dialog = printer.preview(m_window.get());
+    QSignalSpy painted(dialog.data(), &QPrintPreviewDialog::paintRequested);
+    dialog->show();
+    QTRY_VERIFY(painted.count() >= 1);
+    QVERIFY(dialog->windowState() & Qt::WindowMaximized);
+    QCOMPARE(dialog->printer()->pageLayout().pageSize().id(), QPageSize::Letter);
+    dialog->close();
+    QTRY_VERIFY(!dialog);
+}
+
+void tst_DBGrid::database_gridAndLookupOverQuery()
+{
+    QString why;
+    if (!TestDatabase::available(&why))
+        QSKIP(qPrintable(why));
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorString()));
+    KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral(
+        "CREATE TABLE ui_item (id numeric(15) PRIMARY KEY, descricao varchar(60), valor numeric(15,2), "
+        "data timestamp(0))")));
+    KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral(
+        "INSERT INTO ui_item SELECT g, 'ITEM ' || g, g * 10.25, timestamp '2024-01-01' + g * interval '1 day' "
+        "FROM generate_series(1, 50) g")));
+
+    Query query(&db.admin());
+    query.setSql(QStringLiteral("SELECT id, descricao, valor, data FROM ui_item ORDER BY id"));
+    Provider provider(&query);
+    ClientDataSet cds;
+    cds.setProvider(&provider);
+    KAVRO_VERIFY_SQL(cds.open());
+    DataSource source(&cds);
+
+    auto *grid = new DBGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataSource(&source);
+    QAbstractItemModelTester tester(grid->dataModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    // Without declared columns, every field is a column.
+    QCOMPARE(grid->dataModel()->columnCount(), 4);
+    QCOMPARE(grid->dataModel()->rowCount(), 50);
+    cds.fieldByName(u"VALOR").setDisplayFormat(QStringLiteral("##,###,##0.00"));
+    QCOMPARE(grid->dataModel()->data(grid->dataModel()->index(49, 2)).toString(), QStringLiteral("512,50"));
+    QCOMPARE(grid->dataModel()->data(grid->dataModel()->index(0, 3)).toString(), QStringLiteral("02/01/2024"));
+    QVERIFY(cds.locate(QStringLiteral("ID"), 42));
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(grid->currentIndex().row(), 41);
+    // The same rows as a lookup list: shows DESCRICAO, keeps ID (numeric(15): a 64-bit key).
+    auto *lookup = new DBLookupComboBox(m_window.get());
+    m_window->layout()->addWidget(lookup);
+    lookup->setListSource(&source);
+    lookup->setKeyField(QStringLiteral("ID"));
+    lookup->setListField(QStringLiteral("DESCRICAO"));
+    QCOMPARE(lookup->count(), 50);
+    lookup->setKeyValue(7);
+    QCOMPARE(lookup->currentText(), QStringLiteral("ITEM 7"));
+    QCOMPARE(cds.currentRow(), 6);
+    QCOMPARE(grid->currentIndex().row(), 6);
+
+    // Reopening rebuilds the rows; the grid stays on the data set's cursor.
+    KAVRO_VERIFY_SQL(cds.close(); cds.open());
+    QCOMPARE(grid->dataModel()->rowCount(), 50);
+    QCOMPARE(grid->currentIndex().row(), 0);
+}
+
+QTEST_MAIN(tst_DBGrid)
+#include "tst_DBGrid.moc"
