@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -135,7 +136,10 @@ DBGrid::DBGrid(QWidget *parent)
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
         invalidateSummaries();
+        // A new row starts in its first cell.
+        m_newRow = true;
         followCursor();
+        m_newRow = false;
     });
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] {
         invalidateSummaries();
@@ -153,8 +157,11 @@ void DBGrid::setDataSource(DataSource *source)
     if (DataSource *old = m_model->dataSource())
         disconnect(old, nullptr, this, nullptr);
     m_model->setDataSource(source);
-    if (source)
+    if (source) {
         connect(source, &DataSource::scrolled, this, &DBGrid::followCursor);
+        // A post writes what a cell editor still holds.
+        connect(source, &DataSource::updateData, this, &DBGrid::commitCellEdit);
+    }
     applyColumns();
     followCursor();
 }
@@ -343,13 +350,21 @@ void DBGrid::commitCellEdit()
 {
     if (!isEditingCell())
         return;
-    QWidget *editor = indexWidget(currentIndex());
-    if (!editor)
+    const QModelIndex index = currentIndex();
+    QWidget *editor = indexWidget(index);
+    if (!editor) {
         editor = QApplication::focusWidget();
-    if (editor && isAncestorOf(editor)) {
-        commitData(editor);
-        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        while (editor && editor->parentWidget() != viewport())
+            editor = editor->parentWidget();
     }
+    if (!editor)
+        return;
+    // Unguarded: a value the field refuses stops whoever asked (a post), and the editor
+    // stays open with the text to correct.
+    const QMetaProperty user = editor->metaObject()->userProperty();
+    if (user.isValid())
+        m_model->setData(index, editor->property(user.name()), Qt::EditRole);
+    QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
 void DBGrid::followCursor()
@@ -363,7 +378,7 @@ void DBGrid::followCursor()
         selectionModel()->clearSelection();
         selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     } else {
-        int column = currentIndex().isValid() ? currentIndex().column() : -1;
+        int column = currentIndex().isValid() && !m_newRow ? currentIndex().column() : -1;
         if (column < 0 || isColumnHidden(column)) {
             column = 0;
             while (column < m_model->columnCount() - 1 && isColumnHidden(column))

@@ -110,6 +110,7 @@ private:
     bool m_syncing = false;
     bool m_declared = false;
     bool m_inGeometry = false;
+    bool m_newRow = false;
 };
 
 } // namespace kavro

@@ -16,6 +16,7 @@
 #include "ui/PromptService.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -44,6 +45,9 @@ private slots:
     void bands_spanTheirColumns();
     void doubleClick_signalsOnRow();
     void editableCells_writeThroughDataSet();
+    void editableCells_postWritesOpenEditor();
+    void editableCells_newRowStartsInFirstCell();
+    void columns_checkBoxImageAndLookup();
     void print_letterPdfHasPages();
     void print_previewPaints();
     void database_gridAndLookupOverQuery();
@@ -334,6 +338,94 @@ void tst_DBGrid::editableCells_writeThroughDataSet()
     grid->setCurrentIndex(model.index(0, 1));
     QCOMPARE(m_ds->state(), DataSetState::Browse);
     QCOMPARE(m_ds->changeCount(), 1);
+}
+
+void tst_DBGrid::editableCells_postWritesOpenEditor()
+{
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    grid->setFocus();
+    grid->setCurrentIndex(grid->dataModel()->index(0, 3));
+    QTest::keyClick(grid, Qt::Key_F2);
+    QVERIFY(grid->isEditingCell());
+    QWidget *editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("5,5"));
+    // "Grava" of a toolbar: the grid still has its editor open.
+    m_ds->edit();
+    m_ds->post();
+    QCOMPARE(m_ds->state(), DataSetState::Browse);
+    QCOMPARE(m_ds->value(u"VALOR").toDouble(), 5.5);
+    QVERIFY(!grid->isEditingCell());
+
+    // A value the field refuses stops the post and leaves the editor to correct it.
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = QApplication::focusWidget();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("x"));
+    m_ds->edit();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, m_ds->post());
+    QCOMPARE(m_ds->state(), DataSetState::Edit);
+    QVERIFY(grid->isEditingCell());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+void tst_DBGrid::editableCells_newRowStartsInFirstCell()
+{
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    grid->setCurrentIndex(grid->dataModel()->index(1, 3));
+    m_ds->append();
+    QCOMPARE(grid->currentIndex().row(), 3);
+    QCOMPARE(grid->currentIndex().column(), 0);
+    m_ds->cancel();
+    QCOMPARE(grid->currentIndex().row(), m_ds->currentRow());
+}
+
+void tst_DBGrid::columns_checkBoxImageAndLookup()
+{
+    QImage picture(30, 10, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(picture.save(&buffer, "PNG"));
+    m_ds->edit();
+    m_ds->fieldByName(u"FOTO").setValue(png);
+    m_ds->post();
+
+    auto *grid = new DBGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataSource(m_source.get());
+    grid->addColumn(QStringLiteral("NOME"), QStringLiteral("Nome")).lookup = true;
+    grid->addColumn(QStringLiteral("ATIVO"), QStringLiteral("Ativo")).kind = GridColumn::Kind::CheckBox;
+    grid->addColumn(QStringLiteral("FOTO"), QStringLiteral("Foto")).kind = GridColumn::Kind::Image;
+    grid->applyColumns();
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    DataSetModel &model = *grid->dataModel();
+    QCOMPARE(model.data(model.index(0, 1), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model.data(model.index(1, 1), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(model.data(model.index(0, 2), Qt::DecorationRole).value<QPixmap>().size(), QSize(30, 10));
+    QVERIFY(model.data(model.index(1, 2), Qt::DecorationRole).isNull());
+    QVERIFY(!(model.flags(model.index(0, 2)) & Qt::ItemIsEditable));
+
+    // Unchecking writes the column's unchecked value.
+    QVERIFY(model.setData(model.index(0, 1), Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(m_ds->value(u"ATIVO").toInt(), 0);
+
+    // F3 in a lookup column asks the screen for a search.
+    QSignalSpy lookup(grid, &DBGrid::lookupRequested);
+    grid->setFocus();
+    grid->setCurrentIndex(model.index(2, 0));
+    QTest::keyClick(grid, Qt::Key_F3);
+    QCOMPARE(lookup.count(), 1);
+    QCOMPARE(lookup.first().at(1).toString(), QStringLiteral("NOME"));
+    grid->setCurrentIndex(model.index(2, 1));
+    QTest::keyClick(grid, Qt::Key_F3);
+    QCOMPARE(lookup.count(), 1);
 }
 
 void tst_DBGrid::print_letterPdfHasPages()
