@@ -103,6 +103,9 @@ CREATE PROCEDURE kavro_fis.pkg_depreciacao_calcular_periodo(
 LANGUAGE plpgsql
 -- compiling the big statement costs more than it saves
 SET jit = off
+-- on tables not yet analysed (a fresh load) the planner guesses a handful of rows and joins
+-- the bases with the new entries by nested loop, which grows with the square of the assets
+SET enable_nestloop = off
 AS $$
 DECLARE
   v_inicio timestamp := date_trunc('month', p_mes_inicial);
