@@ -154,10 +154,12 @@ void DBDateEdit::showCalendar()
     layout->addWidget(calendar);
     connect(calendar, &QCalendarWidget::activated, popup, [this, popup](const QDate &d) {
         popup->close();
+        setFocus(Qt::PopupFocusReason);
         pick(d);
     });
     connect(calendar, &QCalendarWidget::clicked, popup, [this, popup](const QDate &d) {
         popup->close();
+        setFocus(Qt::PopupFocusReason);
         pick(d);
     });
     popup->move(mapToGlobal(QPoint(0, height())));

@@ -15,6 +15,7 @@
 #include "ui/PromptService.h"
 
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -51,6 +52,8 @@ private slots:
     void date_typedDateIsWritten();
     void date_emptyIsNull();
     void date_invalidIsRefusedAndKeepsFocus();
+    void date_calendarPickWrites();
+    void edit_upperCase();
     void date_parse_data();
     void date_parse();
     void checkBox_clickWritesConfiguredValues();
@@ -399,6 +402,44 @@ void tst_DataAwareWidgets::date_invalidIsRefusedAndKeepsFocus()
     QTRY_VERIFY(edit->hasFocus());
     QVERIFY(edit->isDataModified());
     QCOMPARE(m_ds->value(u"DATA").toDateTime().date(), QDate(2024, 1, 31));
+}
+
+void tst_DataAwareWidgets::date_calendarPickWrites()
+{
+    auto *edit = add(new DBDateEdit(m_source.get(), QStringLiteral("DATA")), QStringLiteral("E_Data"));
+    QVERIFY(showActive(*m_window));
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_F4);
+    auto *popup = edit->findChild<QWidget *>(QStringLiteral("calendarPopup"));
+    QVERIFY(popup && popup->isVisible());
+    auto *calendar = popup->findChild<QCalendarWidget *>();
+    QCOMPARE(calendar->selectedDate(), QDate(2024, 1, 31));
+    emit calendar->activated(QDate(2024, 2, 29));
+    QTRY_VERIFY(!edit->findChild<QWidget *>(QStringLiteral("calendarPopup")));
+    QCOMPARE(edit->text(), QStringLiteral("29/02/2024"));
+    QCOMPARE(m_ds->value(u"DATA").toDateTime().date(), QDate(2024, 2, 29));
+    QCOMPARE(m_ds->state(), DataSetState::Edit);
+
+    // Typed with its slashes, as a user may (the offscreen platform does not give the
+    // window back its activation when a popup closes, a window manager does).
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClicks(edit, QStringLiteral("01/12/2023"));
+    QCOMPARE(edit->text(), QStringLiteral("01/12/2023"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(m_ds->value(u"DATA").toDateTime().date(), QDate(2023, 12, 1));
+}
+
+void tst_DataAwareWidgets::edit_upperCase()
+{
+    auto *edit = add(new DBEdit(m_source.get(), QStringLiteral("NOME")), QStringLiteral("E_Nome"));
+    edit->setUpperCase(true);
+    QVERIFY(showActive(*m_window));
+    type(edit, QStringLiteral("sofa"));
+    QCOMPARE(edit->text(), QStringLiteral("SOFA"));
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(m_ds->value(u"NOME").toString(), QStringLiteral("SOFA"));
 }
 
 void tst_DataAwareWidgets::date_parse_data()
