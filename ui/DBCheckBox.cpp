@@ -67,11 +67,6 @@ void DBCheckBox::nextCheckState()
         link.reset();
 }
 
-void DBCheckBox::keyPressEvent(QKeyEvent *event)
-{
-    QCheckBox::keyPressEvent(event);
-}
-
 void DBCheckBox::focusOutEvent(QFocusEvent *event)
 {
     QCheckBox::focusOutEvent(event);

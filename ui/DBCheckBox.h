@@ -25,7 +25,6 @@ protected:
     QVariant pendingValue(const Field &field) const override;
 
     void nextCheckState() override;
-    void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

@@ -127,6 +127,7 @@ DBGrid::DBGrid(QWidget *parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_footer->setObjectName(QStringLiteral("footer"));
     m_footer->hide();
 
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
@@ -450,11 +451,6 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
         }
     }
     QTableView::keyPressEvent(event);
-}
-
-QModelIndex DBGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
-{
-    return QTableView::moveCursor(action, modifiers);
 }
 
 void DBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)

@@ -36,7 +36,6 @@ protected:
     QVariant pendingValue(const Field &field) const override;
 
     void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:

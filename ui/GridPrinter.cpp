@@ -117,12 +117,13 @@ int GridPrinter::print(QPagedPaintDevice *device) const
     return paint(device, true);
 }
 
-int GridPrinter::paint(QPagedPaintDevice *device, bool paintPages) const
+int GridPrinter::paint(QPagedPaintDevice *device, bool paintPages, bool applyLayout) const
 {
     if (!m_grid || !device)
         return 0;
-    device->setPageLayout(QPageLayout(m_setup.pageSize, QPageLayout::Portrait, m_setup.margins,
-                                      QPageLayout::Millimeter));
+    if (applyLayout)
+        device->setPageLayout(QPageLayout(m_setup.pageSize, QPageLayout::Portrait, m_setup.margins,
+                                          QPageLayout::Millimeter));
     const DBGrid &grid = *m_grid;
     const Layout l = makeLayout(grid, m_setup, device);
     if (!paintPages)
@@ -256,9 +257,11 @@ QPrintPreviewDialog *GridPrinter::preview(QWidget *parent, bool maximized) const
     QPrinter *printer = dialog->printer();
     printer->setPageLayout(QPageLayout(m_setup.pageSize, QPageLayout::Portrait, m_setup.margins,
                                        QPageLayout::Millimeter));
+    // The preview starts on the screen's page; what the user then sets in its page setup
+    // (orientation, margins) stays.
     const GridPrinter copy = *this;
     QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [copy](QPrinter *target) { copy.print(target); });
+                     [copy](QPrinter *target) { copy.paint(target, true, false); });
     if (maximized)
         dialog->setWindowState(dialog->windowState() | Qt::WindowMaximized);
     return dialog;

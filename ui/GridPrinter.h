@@ -50,7 +50,7 @@ public:
     QPrintPreviewDialog *preview(QWidget *parent = nullptr, bool maximized = true) const;
 
 private:
-    int paint(QPagedPaintDevice *device, bool paintPages) const;
+    int paint(QPagedPaintDevice *device, bool paintPages, bool applyLayout = true) const;
 
     QPointer<DBGrid> m_grid;
     GridPageSetup m_setup;

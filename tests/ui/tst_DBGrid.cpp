@@ -250,7 +250,7 @@ void tst_DBGrid::footer_summaries()
     m_ds->fieldByName(u"VALOR").setValue(0.1);
     QCOMPARE(grid->footerText(3), QStringLiteral("80,100"));
     // The footer sits under the rows, inside the grid.
-    auto *footer = grid->findChildren<QWidget *>().last();
+    auto *footer = grid->findChild<QWidget *>(QStringLiteral("footer"));
     QVERIFY(footer->isVisible());
     QVERIFY(footer->geometry().top() >= grid->viewport()->geometry().bottom());
 }
