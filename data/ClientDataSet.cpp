@@ -655,7 +655,54 @@ void ClientDataSet::post()
     setState(DataSetState::Browse);
     if (notifying())
         emit rowChanged(currentRow());
+    placeByIndex(r);
     fire(events.afterPost);
+}
+
+void ClientDataSet::placeByIndex(void *row)
+{
+    // With an index the posted row moves to its place in the order; the cursor follows it.
+    if (d->indexFields.empty())
+        return;
+    RowData *r = static_cast<RowData *>(row);
+    const int from = d->viewIndexOf(r);
+    if (from < 0)
+        return;
+    auto less = [&](const RowData *a, const RowData *b) {
+        for (int f : d->indexFields) {
+            const QVariant x = d->valueOf(*a, f), y = d->valueOf(*b, f);
+            if (x.isNull() != y.isNull())
+                return x.isNull();
+            if (x.isNull())
+                continue;
+            const auto c = QVariant::compare(x, y);
+            if (c == QPartialOrdering::Less)
+                return true;
+            if (c == QPartialOrdering::Greater)
+                return false;
+        }
+        return false;
+    };
+    std::vector<RowData *> rest(d->view);
+    rest.erase(rest.begin() + from);
+    const int to = int(std::upper_bound(rest.begin(), rest.end(), r, less) - rest.begin());
+    if (to == from)
+        return;
+    if (notifying())
+        emit aboutToRemoveRow(from);
+    d->view.erase(d->view.begin() + from);
+    setCursor(std::min(from, recordCount() - 1));
+    if (notifying()) {
+        emit rowRemoved(from);
+        emit aboutToInsertRow(to);
+    }
+    d->view.insert(d->view.begin() + to, r);
+    d->dropLookups();
+    setCursor(to);
+    if (notifying()) {
+        emit rowInserted(to);
+        emit scrolled();
+    }
 }
 
 void ClientDataSet::cancel()

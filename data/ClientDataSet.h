@@ -121,7 +121,8 @@ public:
     void setFiltered(bool filtered);
     bool isFiltered() const { return m_filtered; }
 
-    // Orders the rows by these fields ("A;B", ascending); empty keeps the fetch order.
+    // Orders the rows by these fields ("A;B", ascending; a posted row moves to its place);
+    // empty keeps the fetch order.
     void setIndexFieldNames(const QString &names);
     const QString &indexFieldNames() const { return m_indexFields; }
 
@@ -146,6 +147,7 @@ private:
     void insertRow(bool atEnd);
     void rebuildViewQuietly();
     void rebuildView(const void *keep);
+    void placeByIndex(void *row);
 
     std::unique_ptr<Private> d;
     Provider *m_provider = nullptr;

@@ -750,6 +750,18 @@ void tst_ClientDataSet::filterAndIndex()
     QCOMPARE(c.cds.fieldByName(u"ID").asInteger(), 3); // the current row is kept
     c.cds.setFiltered(false);
     QCOMPARE(c.cds.recordCount(), 5);
+    // A posted row takes its place in the order, and the cursor goes with it.
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4)); // ARMÁRIO, first by name
+    QCOMPARE(c.cds.currentRow(), 0);
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("MESINHA"));
+    c.cds.post();
+    QCOMPARE(c.cds.fieldByName(u"ID").asInteger(), 4);
+    order.clear();
+    for (int i = 0; i < c.cds.recordCount(); ++i)
+        order << c.cds.valueAt(i, descricao).toString();
+    QCOMPARE(order, (QStringList{"CADEIRA", "CAMINHÃO", "FURGÃO", "MESA", "MESINHA"}));
+    QCOMPARE(c.cds.currentRow(), 4);
     c.cds.setIndexFieldNames(QStringLiteral("VALOR"));
     QCOMPARE(c.cds.valueAt(0, valor).toDouble(), 0.1);
     c.cds.setIndexFieldNames(QString());
