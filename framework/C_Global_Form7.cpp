@@ -99,7 +99,8 @@ QToolButton *TCF_Global_Form7::addToolButton(const QString &name, const QString 
     button->setAutoRaise(true);
     button->setMinimumSize(70, 26);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFocusPolicy(Qt::TabFocus);
+    // Tool-bar commands never take the focus: Tab and Enter move among the input controls.
+    button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
     ToolBar1->addWidget(button);
     return button;

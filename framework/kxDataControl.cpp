@@ -175,6 +175,8 @@ void TkxDataControl::CreateFormDetail()
         FirstFucus();
     }
     QPointer<TCF_Global_Form7> form = vFormDetail;
+    // Focus given before the window is up does not stick: give it again once shown.
+    QMetaObject::invokeMethod(form, [this] { FirstFucus(); }, Qt::QueuedConnection);
     form->exec();
     // However the modal show ended, close once more: with nothing pending it just stays hidden.
     if (form)

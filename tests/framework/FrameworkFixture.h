@@ -117,15 +117,15 @@ inline void onModal(const QString &name, std::function<void(QWidget *)> fn)
         timer->deleteLater();
         QPointer<QWidget> guard = modal;
         modal->activateWindow();
+        // offscreen does not always hand activation to a child window on its own
+        if (QApplication::activeWindow() != modal)
+            QApplication::setActiveWindow(modal);
         if (!QTest::qWaitForWindowActive(modal))
             qWarning("window %s not active", qPrintable(name));
         fn(modal);
-        if (QTest::currentTestFailed() && guard && guard->isVisible()) {
-            if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
-                dialog->done(QDialog::Rejected);
-            else
-                guard->close();
-        }
+        // Hidden without any close check: a hidden modal dialog leaves its exec().
+        if (QTest::currentTestFailed() && guard && guard->isVisible())
+            guard->hide();
     });
     timer->start();
 }
