@@ -1,5 +1,6 @@
 #include "module/Module.h"
 
+#include "components/C_PesquisaGlobal7.h"
 #include "module/Clock.h"
 #include "module/DatabaseRoutines.h"
 #include "module/SettingsText.h"
@@ -91,9 +92,20 @@ void execModal(QWidget *window)
         window->removeEventFilter(&watcher);
 }
 
-// The global search dialog is created here once the search dialogs exist.
-void createGlobalSearchDialog() {}
-void destroyGlobalSearchDialog() {}
+// The global search dialog: a top-level window of its own on the shared connection,
+// living from load to LibExit.
+void createGlobalSearchDialog()
+{
+    if (!F_PesquisaGlobal7)
+        F_PesquisaGlobal7 = new TF_PesquisaGlobal7(&Global_Library->DBXConnection);
+}
+
+void destroyGlobalSearchDialog()
+{
+    TF_PesquisaGlobal7 *dialog = F_PesquisaGlobal7;
+    F_PesquisaGlobal7 = nullptr; // cleared before the object goes
+    delete dialog;
+}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 // The module's session against a real database: DBSyncXE, SetEmpresa, the set-up and
 // the database helper routines.
+#include "components/C_PesquisaGlobal7.h"
 #include "data/DatabaseError.h"
 #include "module/Clock.h"
 #include "module/DatabaseRoutines.h"
@@ -340,7 +341,8 @@ void tst_Session::clockCheckRefuses()
     QCOMPARE(prompts.texts(), QStringList{module::clockWarning.toString()});
     QCOMPARE(prompts.entries[0].icon, PromptService::Icon::Warning);
     QVERIFY(!F_Bem);
-    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    // The global search dialog lives from load to LibExit; no other window may be left.
+    QCOMPARE(QApplication::topLevelWidgets().size(), F_PesquisaGlobal7 ? 1 : 0);
 }
 
 void tst_Session::clockCheckPassesAndShowsModally()
@@ -359,7 +361,8 @@ void tst_Session::clockCheckPassesAndShowsModally()
     QVERIFY(shown);
     QVERIFY2(prompts.entries.isEmpty(), qPrintable(prompts.texts().join('\n')));
     QVERIFY(!F_Bem); // destroyed before the call returned
-    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
+    // The global search dialog lives from load to LibExit; no other window may be left.
+    QCOMPARE(QApplication::topLevelWidgets().size(), F_PesquisaGlobal7 ? 1 : 0);
 }
 
 QTEST_MAIN(tst_Session)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "components/PesquisaDialog.h"
+
+#include <QStringList>
+
+// The search dialog of a lookup button: one per button press. With packetRecords -1 it
+// loads every row and searches them in memory on each keystroke; otherwise it searches
+// and orders on the server.
+class TF_PesquisaGlobal_kx : public PesquisaDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_PesquisaGlobal_kx(QWidget *parent = nullptr);
+    ~TF_PesquisaGlobal_kx() override;
+
+    // The value of column resultColumn (1-based) of the accepted row, exactly as the
+    // result set holds it; null when cancelled. params are the lookup statement's own
+    // bound values.
+    QVariant Open(const QString &statement, int resultColumn, int defaultColumn, int defaultOperator,
+                  pgStyle style, int packetRecords, const QString &orderColumn = QString(),
+                  const kavro::Params &params = {});
+
+    kavro::Query *qryPesquisa = nullptr;
+    kavro::Provider *dsp = nullptr;
+    kavro::ClientDataSet *cdsPesquisa = nullptr;
+    kavro::DataSource *dsPesquisa = nullptr;
+
+    // Titles of the statement's columns and the statement without them (while open).
+    QStringList Campos;
+    QString Select;
+
+    // Runs the search as B_Localiza does.
+    void Localiza() { B_LocalizaClick(); }
+
+protected:
+    void B_LocalizaClick() override;
+    void Word_SearchChange() override;
+    void B_OKClick() override;
+    void done(int result) override;
+
+private:
+    void ExtraiCampos(const QString &statement);
+    void MemorySearch();
+    void applyTitles();
+    void sortingChanged(int column);
+
+    int m_packetRecords = -1;
+    QList<int> m_sortColumns; // grid columns the user sorted on, in order
+};
