@@ -481,6 +481,26 @@ private slots:
         QCOMPARE(counts.value(2), 0);
     }
 
+    // Single style: no search panel, the grid has the focus, a double-click accepts.
+    void singleStyleDoubleClick()
+    {
+        TF_PesquisaGlobal7 dialog(&conn());
+        bool panelHidden = false, gridFocused = false, searchOff = false;
+        onModal(QStringLiteral("F_PesquisaGlobal7"), [&](QWidget *w) {
+            auto *d = static_cast<TF_PesquisaGlobal7 *>(w);
+            panelHidden = !d->Panel_Pesquisa->isVisible() && !d->B_Localiza->isVisible();
+            gridFocused = QApplication::focusWidget() == d->Grid;
+            searchOff = !d->Localizar1->isEnabled();
+            const QRect cell = d->Grid->visualRect(d->Grid->model()->index(3, 1));
+            QTest::mouseDClick(d->Grid->viewport(), Qt::LeftButton, {}, cell.center());
+        });
+        const QVariant v = dialog.Open(colors + QStringLiteral(" ORDER BY C.CODIGO"), 1, 1, 3, pgSingle);
+        QVERIFY(panelHidden);
+        QVERIFY(gridFocused);
+        QVERIFY(searchOff);
+        QCOMPARE(v.toInt(), 4);
+    }
+
     // The global dialog is made when the module loads and freed by LibExit.
     void globalDialogLifetime()
     {
