@@ -4,6 +4,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 
 #include <libpq-fe.h>
@@ -16,18 +17,13 @@
 #include <cstdlib>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 namespace {
 
 const char *const sql = "select id_config, ativar_bem_aquisicao from kavro.config_kavro where id_config = $1";
 const char *const namedSql = "select id_config, ativar_bem_aquisicao from kavro.config_kavro where id_config = :id";
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -37,16 +33,11 @@ int main(int argc, char **argv)
     const int rounds = 21;
     const int perRound = argc > 1 ? std::max(10, std::atoi(argv[1])) : 500;
 
-    QString why;
-    if (!TestDatabase::available(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!bench::clusterAvailable())
         return 1;
-    }
     TestDatabase db;
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.errorString()));
+    if (!bench::cloned(db))
         return 1;
-    }
     const QByteArray user = qgetenv("KAVRO_ADMIN_USER");
 
     kavro::Connection connection;

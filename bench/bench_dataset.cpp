@@ -11,6 +11,7 @@
 #include "data/Provider.h"
 #include "data/Query.h"
 
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 
 #include <libpq-fe.h>
@@ -25,7 +26,8 @@
 #include <cstdlib>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 using namespace kavro;
 
 namespace {
@@ -33,12 +35,6 @@ namespace {
 double seconds(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double>(b - a).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 size_t heapInUse()
@@ -89,16 +85,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
 
-    QString why;
-    if (!TestDatabase::available(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!bench::clusterAvailable())
         return 1;
-    }
     TestDatabase db;
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.errorString()));
+    if (!bench::cloned(db))
         return 1;
-    }
     const QByteArray user = qgetenv("KAVRO_ADMIN_USER");
     Connection connection;
     connection.setDatabase(db.uri());

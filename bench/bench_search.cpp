@@ -6,6 +6,7 @@
 #include "data/DatabaseError.h"
 #include "ui/DBGrid.h"
 
+#include "BenchSupport.h"
 #include "TestDatabase.h"
 
 #include <QApplication>
@@ -17,17 +18,12 @@
 #include <cstdio>
 #include <vector>
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
 
 namespace {
 
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -37,16 +33,11 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? std::max(1000, std::atoi(argv[1])) : 100000;
 
-    QString why;
-    if (!TestDatabase::available(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
+    if (!bench::clusterAvailable())
         return 1;
-    }
     TestDatabase db;
-    if (!db.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(db.errorString()));
+    if (!bench::cloned(db))
         return 1;
-    }
     try {
         db.adminExec(QStringLiteral("CREATE TABLE bench_cor (codigo numeric(9) PRIMARY KEY, nome varchar(60))"));
         db.adminExec(QStringLiteral("INSERT INTO bench_cor SELECT g, 'COR ' || upper(md5(g::text)) || ' ' || g "

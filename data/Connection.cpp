@@ -1,6 +1,7 @@
 #include "data/Connection.h"
 
 #include "data/DatabaseError.h"
+#include "data/ParameterBinding.h"
 #include "data/ServerName.h"
 
 #include <libpq-fe.h>
@@ -8,8 +9,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
+#include <utility>
 
 namespace kavro {
 
@@ -46,89 +47,16 @@ struct Bound
 
     void set(size_t i, const QVariant &v)
     {
-        const int typeId = v.metaType().id();
-        Oid oid = 0;
-        switch (typeId) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::SChar:
-        case QMetaType::UChar:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            oid = pgtype::Numeric;
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            oid = pgtype::Timestamp;
-            break;
-        case QMetaType::QByteArray:
-            oid = pgtype::Bytea;
-            break;
-        default:
-            break; // text and anything else: untyped, the server decides
-        }
-        types[i] = oid;
-        if (v.isNull())
+        WireParameter p = wireParameter(v);
+        types[i] = p.type;
+        if (!p.value)
             return;
         QByteArray &out = storage[i];
-        switch (typeId) {
-        case QMetaType::Bool:
-            out = v.toBool() ? "1" : "0";
-            break;
-        case QMetaType::UInt:
-        case QMetaType::ULong:
-        case QMetaType::ULongLong:
-        case QMetaType::UShort:
-        case QMetaType::UChar:
-            out = QByteArray::number(v.toULongLong());
-            break;
-        case QMetaType::Int:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::SChar:
-            out = QByteArray::number(v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float: {
-            // Shortest text that reads back as the same double, in the C locale.
-            char buffer[32];
-            const auto r = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
-            out = QByteArray(buffer, r.ptr - buffer);
-            break;
-        }
-        case QMetaType::QDate:
-            out = v.toDate().toString(Qt::ISODate).toLatin1();
-            break;
-        case QMetaType::QDateTime: {
-            // The wall-clock value as it stands, whatever its time spec.
-            const QDateTime dt = v.toDateTime();
-            out = (dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(u"HH:mm:ss.zzz"))
-                      .toLatin1();
-            break;
-        }
-        case QMetaType::QByteArray:
-            out = v.toByteArray();
-            formats[i] = 1;
-            lengths[i] = int(out.size());
-            values[i] = out.constData();
-            return;
-        default: {
-            const QString text = v.toString();
-            if (text.isEmpty())
-                return; // empty text is NULL, as in the original database
-            out = text.toUtf8();
-            break;
-        }
-        }
+        out = std::move(*p.value);
         values[i] = out.constData();
+        formats[i] = p.format;
+        if (p.format == 1)
+            lengths[i] = int(out.size());
     }
 };
 

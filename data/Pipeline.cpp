@@ -1,12 +1,11 @@
 #include "data/Pipeline.h"
 
 #include "data/Connection.h"
+#include "data/ParameterBinding.h"
 
 #include <libpq-fe.h>
 
-#include <QDateTime>
-
-#include <charconv>
+#include <utility>
 
 namespace kavro {
 
@@ -38,84 +37,8 @@ namespace {
 
 void bindParameter(PipelineCommand &command, const QVariant &v)
 {
-    const int typeId = v.metaType().id();
-    unsigned oid = 0;
-    switch (typeId) {
-    case QMetaType::Bool:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        oid = pgtype::Numeric;
-        break;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        oid = pgtype::Timestamp;
-        break;
-    case QMetaType::QByteArray:
-        oid = pgtype::Bytea;
-        break;
-    default:
-        break;
-    }
-    if (!v.isValid() || v.isNull()) {
-        command.add(std::nullopt, oid);
-        return;
-    }
-    switch (typeId) {
-    case QMetaType::Bool:
-        command.add(QByteArray(v.toBool() ? "1" : "0"), oid);
-        return;
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        command.add(QByteArray::number(v.toULongLong()), oid);
-        return;
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-        command.add(QByteArray::number(v.toLongLong()), oid);
-        return;
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
-        command.add(QByteArray(buffer, r.ptr - buffer), oid);
-        return;
-    }
-    case QMetaType::QDate:
-        command.add(v.toDate().toString(Qt::ISODate).toLatin1(), oid);
-        return;
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        command.add((dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(u"HH:mm:ss.zzz")).toLatin1(),
-                    oid);
-        return;
-    }
-    case QMetaType::QByteArray:
-        command.add(v.toByteArray(), oid, 1);
-        return;
-    default: {
-        const QString text = v.toString();
-        if (text.isEmpty())
-            command.add(std::nullopt, 0); // empty text is NULL
-        else
-            command.add(text.toUtf8(), 0);
-        return;
-    }
-    }
+    WireParameter p = wireParameter(v);
+    command.add(std::move(p.value), p.type, p.format);
 }
 
 std::vector<PipelineOutcome> runPipeline(Connection &connection,

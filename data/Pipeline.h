@@ -28,9 +28,7 @@ struct PipelineCommand
     }
 };
 
-// Adds a statement parameter typed as Connection sends it: numbers as numeric (C-locale
-// text), dates as timestamp, bytes as bytea, text untyped; empty text is NULL; a null of a
-// type is a NULL of that kind.
+// Adds a statement parameter in the wire form Connection sends it in (see wireParameter).
 void bindParameter(PipelineCommand &command, const QVariant &value);
 
 struct PipelineOutcome
