@@ -94,14 +94,6 @@ public:
     QLineEdit *Edit_Outro;
 };
 
-bool showActive(QWidget &w)
-{
-    w.show();
-    w.activateWindow();
-    QApplication::setActiveWindow(&w);
-    return QTest::qWaitForWindowActive(&w);
-}
-
 // Types a code and leaves the control for another one of the screen.
 void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
 {
@@ -128,11 +120,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!TestDatabase::available(&why))
-            QSKIP(qPrintable(why));
-        db = std::make_unique<TestDatabase>();
-        QVERIFY2(db->isValid(), qPrintable(db->errorString()));
+        KAVRO_OPEN_TEST_DATABASE(db);
         KAVRO_VERIFY_SQL(createColorTable(conn()));
     }
     void init()

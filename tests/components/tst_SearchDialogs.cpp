@@ -62,11 +62,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!TestDatabase::available(&why))
-            QSKIP(qPrintable(why));
-        db = std::make_unique<TestDatabase>();
-        QVERIFY2(db->isValid(), qPrintable(db->errorString()));
+        KAVRO_OPEN_TEST_DATABASE(db);
         KAVRO_VERIFY_SQL(createColorTable(conn()));
     }
     void init() { prompts = std::make_unique<RecordingPromptService>(); }

@@ -1,7 +1,6 @@
 #pragma once
 
-// A small table of the test database for the framework's tests (never the asset tables),
-// and the helpers that drive screens as a user does.
+// A small table of the test database for the framework's tests (never the asset tables).
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
@@ -9,17 +8,13 @@
 #include "data/Query.h"
 #include "ui/PromptService.h"
 
+#include "GuiTestHelpers.h"
 #include "TestDatabase.h"
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QDialog>
-#include <QPointer>
-#include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 inline const char *frameworkFixtureSql()
@@ -85,65 +80,36 @@ inline std::unique_ptr<kavro::Connection> secondSession(const TestDatabase &db)
     return c;
 }
 
-// Timers of onModal calls still waiting; cleanup() of each test stops them.
-inline QList<QPointer<QTimer>> &pendingModalTimers()
+// What the screen tests over fw_item share: a database per test case, the table afresh and
+// a prompt recorder per test, and the Query -> Provider -> ClientDataSet chain each test
+// opens in its own way.
+class ItemChainTest
 {
-    static QList<QPointer<QTimer>> timers;
-    return timers;
-}
+protected:
+    kavro::Connection &conn() { return m_db->admin(); }
 
-inline void cancelPendingModals()
-{
-    for (const QPointer<QTimer> &t : pendingModalTimers()) {
-        if (t)
-            t->deleteLater();
+    // From init(), inside KAVRO_VERIFY_SQL.
+    void startItemTest()
+    {
+        createFrameworkFixture(conn());
+        m_prompt = std::make_unique<kavro::RecordingPromptService>();
     }
-    pendingModalTimers().clear();
-}
 
-// Runs fn on the modal window named `name` as soon as it is up, from inside its own event
-// loop (a zero-delay timer), with the window active. When a check inside fn fails and
-// leaves the window up, it is closed so the test ends instead of hanging.
-inline void onModal(const QString &name, std::function<void(QWidget *)> fn)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(0);
-    pendingModalTimers().append(timer);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, fn] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || modal->objectName() != name || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        QPointer<QWidget> guard = modal;
-        modal->activateWindow();
-        // offscreen does not always hand activation to a child window on its own
-        if (QApplication::activeWindow() != modal)
-            QApplication::setActiveWindow(modal);
-        if (!QTest::qWaitForWindowActive(modal))
-            qWarning("window %s not active", qPrintable(name));
-        fn(modal);
-        // Hidden without any close check: a hidden modal dialog leaves its exec().
-        if (QTest::currentTestFailed() && guard && guard->isVisible())
-            guard->hide();
-    });
-    timer->start();
-}
-
-template <class T = QWidget>
-T *child(QWidget *parent, const QString &name)
-{
-    T *w = parent->findChild<T *>(name);
-    if (!w)
-        qWarning("no child %s", qPrintable(name));
-    return w;
-}
-
-// Closes every window a failed test may have left open.
-inline void closeAllWindows()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->isVisible())
-            w->hide();
+    // From cleanup(): nothing left waiting for a dialog, no window left open, and the chain
+    // gone from its data set down.
+    void endItemTest()
+    {
+        cancelPendingModals();
+        closeAllWindows();
+        m_cds.reset();
+        m_provider.reset();
+        m_query.reset();
+        m_prompt.reset();
     }
-}
+
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<kavro::Query> m_query;
+    std::unique_ptr<kavro::Provider> m_provider;
+    std::unique_ptr<kavro::ClientDataSet> m_cds;
+    std::unique_ptr<kavro::RecordingPromptService> m_prompt;
+};

@@ -51,7 +51,7 @@ ProviderFlags defaultFlags()
 
 } // namespace
 
-class tst_Forms : public QObject
+class tst_Forms : public QObject, protected ItemChainTest
 {
     Q_OBJECT
 private slots:
@@ -81,40 +81,23 @@ private slots:
     void filterPanelHints();
 
 private:
-    Connection &conn() { return m_db->admin(); }
     void openChain();
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Query> m_query;
-    std::unique_ptr<Provider> m_provider;
-    std::unique_ptr<ClientDataSet> m_cds;
-    std::unique_ptr<RecordingPromptService> m_prompt;
 };
 
 void tst_Forms::initTestCase()
 {
-    QString why;
-    if (!TestDatabase::available(&why))
-        QSKIP(qPrintable(why));
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+    KAVRO_OPEN_TEST_DATABASE(m_db);
 }
 
 void tst_Forms::init()
 {
-    KAVRO_VERIFY_SQL(createFrameworkFixture(conn()));
-    m_prompt = std::make_unique<RecordingPromptService>();
+    KAVRO_VERIFY_SQL(startItemTest());
     KAVRO_VERIFY_SQL(openChain());
 }
 
 void tst_Forms::cleanup()
 {
-    cancelPendingModals();
-    closeAllWindows();
-    m_cds.reset();
-    m_provider.reset();
-    m_query.reset();
-    m_prompt.reset();
+    endItemTest();
 }
 
 void tst_Forms::cleanupTestCase() { m_db.reset(); }

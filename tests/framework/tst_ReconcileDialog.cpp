@@ -85,7 +85,7 @@ bool typeInto(TReconcileErrorForm *form, const QString &field, int column, const
 
 } // namespace
 
-class tst_ReconcileDialog : public QObject
+class tst_ReconcileDialog : public QObject, protected ItemChainTest
 {
     Q_OBJECT
 private slots:
@@ -104,43 +104,26 @@ private slots:
     void correctRefusesValueOfWrongType();
 
 private:
-    Connection &conn() { return m_db->admin(); }
     void openChain();
     // Changes DESCRICAO and VALOR of row 1 in the data set, after another session changed
     // DESCRICAO and CODIGO in the database.
     void changeRowBehindBack();
-
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<Query> m_query;
-    std::unique_ptr<Provider> m_provider;
-    std::unique_ptr<ClientDataSet> m_cds;
-    std::unique_ptr<RecordingPromptService> m_prompt;
 };
 
 void tst_ReconcileDialog::initTestCase()
 {
-    QString why;
-    if (!TestDatabase::available(&why))
-        QSKIP(qPrintable(why));
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+    KAVRO_OPEN_TEST_DATABASE(m_db);
 }
 
 void tst_ReconcileDialog::init()
 {
-    KAVRO_VERIFY_SQL(createFrameworkFixture(conn()));
-    m_prompt = std::make_unique<RecordingPromptService>();
+    KAVRO_VERIFY_SQL(startItemTest());
     KAVRO_VERIFY_SQL(openChain());
 }
 
 void tst_ReconcileDialog::cleanup()
 {
-    cancelPendingModals();
-    closeAllWindows();
-    m_cds.reset();
-    m_provider.reset();
-    m_query.reset();
-    m_prompt.reset();
+    endItemTest();
 }
 
 void tst_ReconcileDialog::cleanupTestCase() { m_db.reset(); }

@@ -164,11 +164,7 @@ private:
 
 void tst_SampleScreens::initTestCase()
 {
-    QString why;
-    if (!TestDatabase::available(&why))
-        QSKIP(qPrintable(why));
-    m_db = std::make_unique<TestDatabase>();
-    QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+    KAVRO_OPEN_TEST_DATABASE(m_db);
 }
 
 void tst_SampleScreens::init()

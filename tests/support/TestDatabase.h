@@ -63,3 +63,14 @@ private:
                                                              e_.statement())));               \
         }                                                                                     \
     } while (false)
+
+// The start of a database test case: skips it when no test cluster is named, otherwise
+// clones a fresh database into `db` (a std::unique_ptr<TestDatabase>).
+#define KAVRO_OPEN_TEST_DATABASE(db)                                                     \
+    do {                                                                                      \
+        QString why_;                                                                         \
+        if (!TestDatabase::available(&why_))                                                  \
+            QSKIP(qPrintable(why_));                                                          \
+        (db) = std::make_unique<TestDatabase>();                                              \
+        QVERIFY2((db)->isValid(), qPrintable((db)->errorString()));                           \
+    } while (false)

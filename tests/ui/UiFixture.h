@@ -4,8 +4,11 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 
+#include "GuiTestHelpers.h"
+
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -71,11 +74,23 @@ inline QList<ItemRow> threeItems()
     };
 }
 
-// Shows a top-level window and makes it the active one, as a user's window is.
-inline bool showActive(QWidget &window)
+// The start both widget tests share: the three items in a data set, a data source over it
+// and an empty window with a vertical layout for the controls under test.
+inline void openItemsWindow(std::unique_ptr<kavro::ClientDataSet> &ds, std::unique_ptr<kavro::DataSource> &source,
+                            std::unique_ptr<QWidget> &window)
 {
-    window.show();
-    window.activateWindow();
-    QApplication::setActiveWindow(&window);
-    return QTest::qWaitForWindowActive(&window);
+    ds = std::make_unique<kavro::ClientDataSet>();
+    fillItems(*ds, threeItems());
+    source = std::make_unique<kavro::DataSource>(ds.get());
+    window = std::make_unique<QWidget>();
+    new QVBoxLayout(window.get());
+}
+
+// Window first: its controls still point at the data source.
+inline void closeItemsWindow(std::unique_ptr<kavro::ClientDataSet> &ds, std::unique_ptr<kavro::DataSource> &source,
+                             std::unique_ptr<QWidget> &window)
+{
+    window.reset();
+    source.reset();
+    ds.reset();
 }

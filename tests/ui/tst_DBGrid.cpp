@@ -71,20 +71,14 @@ void tst_DBGrid::initTestCase()
 void tst_DBGrid::init()
 {
     m_prompts = std::make_unique<RecordingPromptService>();
-    m_ds = std::make_unique<ClientDataSet>();
-    fillItems(*m_ds, threeItems());
-    m_source = std::make_unique<DataSource>(m_ds.get());
-    m_window = std::make_unique<QWidget>();
+    openItemsWindow(m_ds, m_source, m_window);
     m_window->setWindowTitle(QStringLiteral("Bem"));
     m_window->resize(900, 400);
-    new QVBoxLayout(m_window.get());
 }
 
 void tst_DBGrid::cleanup()
 {
-    m_window.reset();
-    m_source.reset();
-    m_ds.reset();
+    closeItemsWindow(m_ds, m_source, m_window);
     m_prompts.reset();
 }
 

@@ -86,20 +86,14 @@ private:
 void tst_DataAwareWidgets::init()
 {
     m_prompts = std::make_unique<RecordingPromptService>();
-    m_ds = std::make_unique<ClientDataSet>();
-    fillItems(*m_ds, threeItems());
-    m_source = std::make_unique<DataSource>(m_ds.get());
-    m_window = std::make_unique<QWidget>();
+    openItemsWindow(m_ds, m_source, m_window);
     m_window->setObjectName(QStringLiteral("F_Teste"));
-    new QVBoxLayout(m_window.get());
     m_other = add(new QLineEdit, QStringLiteral("Outro"));
 }
 
 void tst_DataAwareWidgets::cleanup()
 {
-    m_window.reset();
-    m_source.reset();
-    m_ds.reset();
+    closeItemsWindow(m_ds, m_source, m_window);
     m_prompts.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty()
             || std::none_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),

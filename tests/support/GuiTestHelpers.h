@@ -1,0 +1,36 @@
+#pragma once
+
+// Helpers that drive windows and modal dialogs as a user does.
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// Runs fn on the modal window named `name` as soon as it is up, from inside its own event
+// loop (a zero-delay timer), with the window active. When a check inside fn fails and
+// leaves the window up, it is hidden (rejected, for a dialog) so the test ends instead of
+// hanging. A call whose window never comes gives up after a while, or at
+// cancelPendingModals().
+void onModal(const QString &name, std::function<void(QWidget *)> fn);
+
+// Stops the onModal calls still waiting; for a test's cleanup().
+void cancelPendingModals();
+
+// Shows a top-level window and makes it the active one, as a user's window is.
+bool showActive(QWidget &window);
+
+// Hides every window a failed test may have left open.
+void closeAllWindows();
+
+// Types text key by key; letters outside ASCII arrive as the key events of a keyboard
+// layout that has them (QTest::keyClicks takes ASCII only).
+void typeText(QWidget *w, const QString &text);
+
+template <class T = QWidget>
+T *child(QWidget *parent, const QString &name)
+{
+    T *w = parent->findChild<T *>(name);
+    if (!w)
+        qWarning("no child %s", qPrintable(name));
+    return w;
+}
