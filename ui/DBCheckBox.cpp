@@ -1,7 +1,6 @@
 #include "ui/DBCheckBox.h"
 
 #include "data/Field.h"
-#include "module/ErrorGuard.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -57,14 +56,7 @@ void DBCheckBox::nextCheckState()
         return;
     const bool wanted = !isChecked();
     setChecked(wanted);
-    link.markModified();
-    bool written = false;
-    runGuarded([&] {
-        link.writePending();
-        written = true;
-    });
-    if (!written)
-        link.reset();
+    link.writeChoice();
 }
 
 void DBCheckBox::focusOutEvent(QFocusEvent *event)

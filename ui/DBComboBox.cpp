@@ -1,7 +1,6 @@
 #include "ui/DBComboBox.h"
 
 #include "data/Field.h"
-#include "module/ErrorGuard.h"
 #include "ui/DBCheckBox.h"
 
 #include <QFocusEvent>
@@ -69,14 +68,7 @@ void DBComboBox::onActivated(int index)
         return;
     }
     setCurrentIndex(index);
-    link.markModified();
-    bool written = false;
-    runGuarded([&] {
-        link.writePending();
-        written = true;
-    });
-    if (!written)
-        link.reset();
+    link.writeChoice();
 }
 
 void DBComboBox::keyPressEvent(QKeyEvent *event)

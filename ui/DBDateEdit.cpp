@@ -2,7 +2,6 @@
 
 #include "data/DatabaseError.h"
 #include "data/Field.h"
-#include "module/ErrorGuard.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -103,15 +102,7 @@ QVariant DBDateEdit::pendingValue(const Field &field) const
 
 void DBDateEdit::onTextEdited()
 {
-    FieldDataLink &link = dataLink();
-    if (link.isLoading())
-        return;
-    if (!link.isModified()) {
-        link.markModified();
-        if (!link.beginChange())
-            return;
-    }
-    link.markModified();
+    dataLink().contentEdited();
 }
 
 void DBDateEdit::keyPressEvent(QKeyEvent *event)
@@ -173,14 +164,7 @@ void DBDateEdit::pick(const QDate &picked)
     if (!link.beginChange())
         return;
     setText(picked.toString(u"dd/MM/yyyy"));
-    link.markModified();
-    bool written = false;
-    runGuarded([&] {
-        link.writePending();
-        written = true;
-    });
-    if (!written)
-        link.reset();
+    link.writeChoice();
 }
 
 } // namespace kavro

@@ -48,13 +48,8 @@ void DBEdit::onTextEdited()
             setCursorPosition(pos);
         }
     }
-    if (!link.isModified()) {
-        // A change that bypassed the keys (paste from the menu, drop): edit now.
-        link.markModified();
-        if (!link.beginChange())
-            return;
-    }
-    link.markModified();
+    // Changes that bypassed the keys (paste from the menu, drop) start the edit here too.
+    link.contentEdited();
 }
 
 void DBEdit::keyPressEvent(QKeyEvent *event)

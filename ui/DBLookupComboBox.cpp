@@ -125,14 +125,7 @@ void DBLookupComboBox::onActivated(int index)
             return;
         }
         select(key, true);
-        link.markModified();
-        bool written = false;
-        runGuarded([&] {
-            link.writePending();
-            written = true;
-        });
-        if (!written)
-            link.reset();
+        link.writeChoice();
     } else {
         select(key, true);
     }

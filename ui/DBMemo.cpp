@@ -32,15 +32,7 @@ QVariant DBMemo::pendingValue(const Field &field) const
 
 void DBMemo::onContentsChanged()
 {
-    FieldDataLink &link = dataLink();
-    if (link.isLoading())
-        return;
-    if (!link.isModified()) {
-        link.markModified();
-        if (!link.beginChange())
-            return;
-    }
-    link.markModified();
+    dataLink().contentEdited();
 }
 
 void DBMemo::keyPressEvent(QKeyEvent *event)

@@ -100,15 +100,7 @@ QVariant DBNumericEdit::pendingValue(const Field &field) const
 
 void DBNumericEdit::onTextEdited()
 {
-    FieldDataLink &link = dataLink();
-    if (link.isLoading())
-        return;
-    if (!link.isModified()) {
-        link.markModified();
-        if (!link.beginChange())
-            return;
-    }
-    link.markModified();
+    dataLink().contentEdited();
 }
 
 void DBNumericEdit::keyPressEvent(QKeyEvent *event)

@@ -1,7 +1,6 @@
 #include "ui/DBRadioGroup.h"
 
 #include "data/Field.h"
-#include "module/ErrorGuard.h"
 #include "ui/DBCheckBox.h"
 
 #include <QButtonGroup>
@@ -118,14 +117,7 @@ void DBRadioGroup::onClicked(int index)
     }
     if (QAbstractButton *b = m_group->button(index))
         b->setChecked(true);
-    link.markModified();
-    bool written = false;
-    runGuarded([&] {
-        link.writePending();
-        written = true;
-    });
-    if (!written)
-        link.reset();
+    link.writeChoice();
     if (m_shown != itemIndex()) {
         m_shown = itemIndex();
         emit itemIndexChanged(m_shown);

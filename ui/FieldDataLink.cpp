@@ -116,6 +116,31 @@ void FieldDataLink::markModified()
     m_modified = true;
 }
 
+void FieldDataLink::contentEdited()
+{
+    if (m_loading > 0)
+        return;
+    if (!m_modified) {
+        // Marked first so that the edit's own refresh keeps what the widget holds.
+        markModified();
+        if (!beginChange())
+            return;
+    }
+    markModified();
+}
+
+void FieldDataLink::writeChoice()
+{
+    markModified();
+    bool written = false;
+    runGuarded([&] {
+        writePending();
+        written = true;
+    });
+    if (!written)
+        reset();
+}
+
 void FieldDataLink::writePending()
 {
     if (!m_modified || !m_control)

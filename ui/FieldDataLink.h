@@ -71,6 +71,12 @@ public:
     bool beginChange();
     // Call after the widget's content changed by the user.
     void markModified();
+    // The widget's text changed (typed, pasted, dropped): the first change of a pending
+    // text puts the data set into edit. Ignored while the link loads the widget.
+    void contentEdited();
+    // A value chosen in one go (a check, a list item, a calendar day) is written at once;
+    // a refused one is shown through the guard and the field's value comes back.
+    void writeChoice();
     bool isModified() const { return m_modified; }
 
     // Writes the pending value into the field (nothing when not modified). Throws on a value
