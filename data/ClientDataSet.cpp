@@ -19,6 +19,19 @@ namespace kavro {
 
 namespace {
 
+// Order of an index: nulls first, then the values' own order; 0 when equal or unordered.
+int compareIndexValues(const QVariant &x, const QVariant &y)
+{
+    if (x.isNull() || y.isNull())
+        return int(y.isNull()) - int(x.isNull());
+    const auto c = QVariant::compare(x, y);
+    if (c == QPartialOrdering::Less)
+        return -1;
+    if (c == QPartialOrdering::Greater)
+        return 1;
+    return 0;
+}
+
 using Values = std::vector<QVariant>;
 
 const QString notFoundText = QStringLiteral("Registro não encontrado ou alterado por outro usuário");
@@ -427,17 +440,8 @@ void ClientDataSet::rebuildViewQuietly()
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             for (size_t j = 0; j < k; ++j) {
-                const QVariant &x = keys[a * k + j];
-                const QVariant &y = keys[b * k + j];
-                if (x.isNull() != y.isNull())
-                    return x.isNull();
-                if (x.isNull())
-                    continue;
-                const auto c = QVariant::compare(x, y);
-                if (c == QPartialOrdering::Less)
-                    return true;
-                if (c == QPartialOrdering::Greater)
-                    return false;
+                if (const int c = compareIndexValues(keys[a * k + j], keys[b * k + j]))
+                    return c < 0;
             }
             return false;
         });
@@ -670,16 +674,8 @@ void ClientDataSet::placeByIndex(void *row)
         return;
     auto less = [&](const RowData *a, const RowData *b) {
         for (int f : d->indexFields) {
-            const QVariant x = d->valueOf(*a, f), y = d->valueOf(*b, f);
-            if (x.isNull() != y.isNull())
-                return x.isNull();
-            if (x.isNull())
-                continue;
-            const auto c = QVariant::compare(x, y);
-            if (c == QPartialOrdering::Less)
-                return true;
-            if (c == QPartialOrdering::Greater)
-                return false;
+            if (const int c = compareIndexValues(d->valueOf(*a, f), d->valueOf(*b, f)))
+                return c < 0;
         }
         return false;
     };

@@ -11,22 +11,6 @@
 
 namespace kavro {
 
-namespace {
-bool isNumber(FieldType t)
-{
-    switch (t) {
-    case FieldType::Int8:
-    case FieldType::Int16:
-    case FieldType::Int32:
-    case FieldType::Int64:
-    case FieldType::Double:
-    case FieldType::Decimal:
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
 
 DataSetModel::DataSetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -267,7 +251,7 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole: {
         if (c.alignment)
             return QVariant::fromValue(c.alignment);
-        const Qt::Alignment a = isNumber(ds->field(f)->type()) ? Qt::AlignRight : Qt::AlignLeft;
+        const Qt::Alignment a = ds->field(f)->isNumeric() ? Qt::AlignRight : Qt::AlignLeft;
         return QVariant::fromValue(a | Qt::AlignVCenter);
     }
     case Qt::BackgroundRole: {
