@@ -11,8 +11,9 @@ namespace kavro {
 
 namespace {
 
-[[noreturn]] void connectionFailed(PGconn *conn, const QString &what)
+[[noreturn]] void connectionFailed(Connection &connection, const QString &what)
 {
+    PGconn *conn = connection.handle();
     DatabaseError error(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), QStringLiteral("08006"), what);
     if (error.message().isEmpty())
         error = DatabaseError(QStringLiteral("Falha de comunicação com o banco de dados"),
@@ -30,6 +31,9 @@ namespace {
             PQclear(r);
         }
     }
+    // A dead session is dropped, so the next statement opens a new one instead of failing too.
+    if (error.connectionLost())
+        connection.close();
     throw error;
 }
 
@@ -52,7 +56,7 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
         connection.open();
     PGconn *conn = connection.handle();
     if (PQenterPipelineMode(conn) != 1)
-        connectionFailed(conn, QStringLiteral("pipeline"));
+        connectionFailed(connection, QStringLiteral("pipeline"));
 
     std::vector<const char *> values;
     std::vector<int> lengths;
@@ -72,16 +76,16 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
                               n ? values.data() : nullptr, n ? lengths.data() : nullptr,
                               n ? c.formats.data() : nullptr, 0)
             != 1)
-            connectionFailed(conn, QString::fromUtf8(c.sql));
+            connectionFailed(connection, QString::fromUtf8(c.sql));
     }
     if (PQpipelineSync(conn) != 1)
-        connectionFailed(conn, QStringLiteral("sync"));
+        connectionFailed(connection, QStringLiteral("sync"));
 
     for (size_t i = from; i < to; ++i) {
         PipelineOutcome &out = outcomes[i - from];
         PGresult *r = PQgetResult(conn);
         if (!r)
-            connectionFailed(conn, QString::fromUtf8(commands[i].sql));
+            connectionFailed(connection, QString::fromUtf8(commands[i].sql));
         switch (PQresultStatus(r)) {
         case PGRES_COMMAND_OK:
         case PGRES_TUPLES_OK: {
@@ -112,7 +116,7 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
     if (!synced || PQexitPipelineMode(conn) != 1)
-        connectionFailed(conn, QStringLiteral("sync"));
+        connectionFailed(connection, QStringLiteral("sync"));
     return outcomes;
 }
 
