@@ -3,6 +3,7 @@
 #include "framework/C_Global_Form7.h"
 
 #include "data/Reconcile.h"
+#include "ui/DBGrid.h"
 #include "ui/GridPrinter.h"
 
 #include <QPointer>
@@ -14,7 +15,6 @@ class QToolButton;
 namespace kavro {
 class ClientDataSet;
 class DataSource;
-class DBGrid;
 class Provider;
 class Query;
 }
