@@ -1,0 +1,280 @@
+#include "assets/CiapLedger.h"
+
+#include "data/Connection.h"
+#include "data/DisplayFormat.h"
+#include "data/Result.h"
+
+#include <algorithm>
+
+namespace CiapLedger {
+
+namespace {
+
+constexpr qint64 saturation = 1'000'000'000'000'000'000LL; // 10^18 units
+
+qint64 saturatingAppend(qint64 units, int digit)
+{
+    if (units >= saturation / 10)
+        return saturation;
+    return units * 10 + digit;
+}
+
+// A number as a field or parameter holds it: doubles go through their shortest text
+// (the digits the database gave), integers as they are.
+QString decimalTextOf(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return QStringLiteral("0");
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return kavro::Decimal::shortestText(value.toDouble());
+    case QMetaType::QString:
+        return value.toString().trimmed();
+    default:
+        return QString::number(value.toLongLong());
+    }
+}
+
+QVariant typed(const QVariant &value)
+{
+    // A missing value still goes as a typed NULL, so the server never has to guess.
+    return value.isNull() ? QVariant(QMetaType::fromType<double>()) : value;
+}
+
+qint64 sumUnits(const kavro::Result &result, int row, int column, int decimals)
+{
+    if (result.isNull(row, column))
+        return 0;
+    return roundedUnitsOfText(QString::fromLatin1(result.textAt(row, column), result.lengthAt(row, column)),
+                        decimals);
+}
+
+} // namespace
+
+qint64 roundedUnitsOfText(QStringView text, int decimals)
+{
+    text = text.trimmed();
+    bool negative = false;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    qint64 units = 0;
+    int taken = -1; // fraction digits taken so far; -1 while in the whole part
+    int next = -1;  // first digit past the kept ones
+    bool restNonZero = false;
+    for (const QChar c : text) {
+        if (c == u'.' || c == u',') {
+            if (taken >= 0)
+                break;
+            taken = 0;
+            continue;
+        }
+        if (!c.isDigit())
+            break;
+        const int digit = c.digitValue();
+        if (taken < 0) {
+            units = saturatingAppend(units, digit);
+        } else if (taken < decimals) {
+            units = saturatingAppend(units, digit);
+            ++taken;
+        } else if (next < 0) {
+            next = digit;
+        } else if (digit != 0) {
+            restNonZero = true;
+        }
+    }
+    for (int i = std::max(taken, 0); i < decimals; ++i)
+        units = saturatingAppend(units, 0);
+    if (next > 5 || (next == 5 && (restNonZero || units % 2 == 1)))
+        units = std::min(units + 1, saturation);
+    return negative ? -units : units;
+}
+
+qint64 roundedUnits(const QVariant &value, int decimals)
+{
+    return roundedUnitsOfText(decimalTextOf(value), decimals);
+}
+
+Verdict checkLedger(kavro::Connection &connection, const QVariant &idBem,
+                    const QVariant &numeroParcelaCiap, const QVariant &valorBaseCiap)
+{
+    const kavro::Result r = connection.exec(
+        QStringLiteral("SELECT /*PRG# 7687*/ COUNT(*) PARCELAS, COUNT(DISTINCT C.NUMERO_PARCELA) DISTINTAS,"
+                       "       MIN(C.NUMERO_PARCELA) MENOR, MAX(C.NUMERO_PARCELA) MAIOR, SUM(C.VALOR) VALOR"
+                       "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
+                       " WHERE C.ID_BEM = :ID_BEM"),
+        {{QStringLiteral("ID_BEM"), typed(idBem)}});
+    const qint64 count = r.int64At(0, 0);
+    if (count == 0)
+        return Verdict::Ok;
+    if (count != numeroParcelaCiap.toLongLong())
+        return Verdict::Count;
+    // Ascending from the lowest, each number one more than the one before.
+    const qint64 distinct = r.int64At(0, 1);
+    const qint64 lowest = r.int64At(0, 2);
+    const qint64 highest = r.int64At(0, 3);
+    if (distinct != count || highest - lowest + 1 != count)
+        return Verdict::Numbering;
+    if (sumUnits(r, 0, 4, 3) != roundedUnits(valorBaseCiap, 3))
+        return Verdict::Sum;
+    return Verdict::Ok;
+}
+
+QString verdictMessage(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Count:
+        return QStringLiteral("A quantidade de Parcelas do CIAP inserida não confere com o Número de Parcelas exigido!");
+    case Verdict::Numbering:
+        return QStringLiteral("Atenção: Existe numeração de Parcela pulada!");
+    case Verdict::Sum:
+        return QStringLiteral("A Soma das Parcelas do CIAP não confere com o Valor Base CIAP!");
+    case Verdict::Ok:
+        break;
+    }
+    return {};
+}
+
+bool sumExceedsBase(kavro::Connection &connection, const QVariant &idBem,
+                    const QVariant &numeroParcela, const QVariant &valor,
+                    const QVariant &valorBaseCiap)
+{
+    const kavro::Result r = connection.exec(QStringLiteral("SELECT SUM(c.valor) valor                "
+                                                           "  FROM kavro_fis.conta_corrente_ciap c   "
+                                                           " WHERE c.id_bem          = :id_bem       "
+                                                           "   AND c.numero_parcela <> :numero_parcela"),
+                                            {{QStringLiteral("id_bem"), typed(idBem)},
+                                             {QStringLiteral("numero_parcela"), typed(numeroParcela)}});
+    const qint64 others = sumUnits(r, 0, 0, 2);
+    return roundedUnits(valorBaseCiap, 2) < others + roundedUnits(valor, 2);
+}
+
+int countInstalments(kavro::Connection &connection, const QVariant &idBem)
+{
+    const kavro::Result r = connection.exec(QStringLiteral("SELECT COUNT(*) PARCELAS "
+                                                           "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C "
+                                                           " WHERE C.ID_BEM = :ID_BEM "),
+                                            {{QStringLiteral("ID_BEM"), typed(idBem)}});
+    return int(r.int64At(0, 0));
+}
+
+Proposal nextInstalment(kavro::Connection &connection, const QVariant &idBem)
+{
+    // The month after the latest year and month, cancelled instalments included; the
+    // server's month when the asset has none.
+    const QString next = QStringLiteral(
+        "COALESCE(MAX(make_date(CAST(C.ANO AS integer), CAST(C.MES AS integer), 1)) + interval '1 month',"
+        " date_trunc('month', localtimestamp))");
+    const kavro::Result r = connection.exec(
+        QStringLiteral("SELECT COALESCE(MAX(C.NUMERO_PARCELA),0)+1 PARCELA,"
+                       "       CAST(EXTRACT(YEAR FROM %1) AS integer) ANO,"
+                       "       CAST(EXTRACT(MONTH FROM %1) AS integer) MES"
+                       "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
+                       " WHERE C.ID_BEM = :ID_BEM")
+            .arg(next),
+        {{QStringLiteral("ID_BEM"), typed(idBem)}});
+    Proposal p;
+    p.numero = int(r.int64At(0, 0));
+    p.ano = int(r.int64At(0, 1));
+    p.mes = int(r.int64At(0, 2));
+    return p;
+}
+
+QVariant instalmentInMonth(kavro::Connection &connection, const QVariant &idBem,
+                           const QVariant &idContaCorrenteCiap, const QVariant &ano,
+                           const QVariant &mes)
+{
+    const kavro::Result r = connection.exec(
+        QStringLiteral("SELECT /*PRG# 7687*/ C.NUMERO_PARCELA"
+                       "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
+                       " WHERE C.ID_BEM = :ID_BEM"
+                       "   AND C.ANO = :ANO"
+                       "   AND C.MES = :MES"
+                       "   AND C.ID_CONTA_CORRENTE_CIAP <> COALESCE(CAST(:ID_CONTA_CORRENTE_CIAP AS numeric), -1)"
+                       " ORDER BY C.NUMERO_PARCELA"
+                       " LIMIT 1"),
+        {{QStringLiteral("ID_BEM"), typed(idBem)},
+         {QStringLiteral("ANO"), typed(ano)},
+         {QStringLiteral("MES"), typed(mes)},
+         {QStringLiteral("ID_CONTA_CORRENTE_CIAP"), typed(idContaCorrenteCiap)}});
+    if (r.rowCount() == 0)
+        return {};
+    return r.value(0, 0);
+}
+
+bool instalmentExists(kavro::Connection &connection, const QVariant &idBem,
+                      const QVariant &numeroParcela)
+{
+    const kavro::Result r = connection.exec(QStringLiteral("SELECT /*PRG# 7687*/ 1"
+                                                           "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
+                                                           " WHERE C.ID_BEM = :ID_BEM"
+                                                           "   AND C.NUMERO_PARCELA = :NUMERO_PARCELA"),
+                                            {{QStringLiteral("ID_BEM"), typed(idBem)},
+                                             {QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)}});
+    return r.rowCount() > 0;
+}
+
+void generate(kavro::Connection &connection, const QVariant &idBem, const QVariant &dataAquisicao,
+              const QVariant &valorBaseCiap, const QVariant &numeroParcelaCiap)
+{
+    connection.exec(QStringLiteral("CALL kavro_fis.pkg_conta_corrente_ciap_gerar_parcela(:ID_BEM, :DATA_AQUISICAO,"
+                                   " :VALOR_BASE_CIAP, :NUMERO_PARCELA_CIAP)"),
+                    {{QStringLiteral("ID_BEM"), typed(idBem)},
+                     {QStringLiteral("DATA_AQUISICAO"),
+                      dataAquisicao.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : dataAquisicao},
+                     {QStringLiteral("VALOR_BASE_CIAP"), typed(valorBaseCiap)},
+                     {QStringLiteral("NUMERO_PARCELA_CIAP"), typed(numeroParcelaCiap)}});
+}
+
+void generateMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
+                    const QVariant &numeroParcelas, const QVariant &valorCredito)
+{
+    // Base ÷ number, unrounded: the routine splits the credit itself.
+    QVariant valorParcela(QMetaType::fromType<double>());
+    if (!valorCredito.isNull() && numeroParcelas.toLongLong() != 0)
+        valorParcela = valorCredito.toDouble() / double(numeroParcelas.toLongLong());
+    connection.exec(QStringLiteral("CALL kavro_mat.pkg_item_entrada_bem_ciap_gerar_parcela_item_entrada("
+                                   ":SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS, :VALOR_CREDITO, :VALOR_PARCELA)"),
+                    {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)},
+                     {QStringLiteral("NUMERO_PARCELAS"), typed(numeroParcelas)},
+                     {QStringLiteral("VALOR_CREDITO"), typed(valorCredito)},
+                     {QStringLiteral("VALOR_PARCELA"), valorParcela}});
+}
+
+void insertMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
+                  const QVariant &numeroParcela, const QVariant &valor)
+{
+    connection.exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP(ID_ITEM_ENTRADA_BEM_CIAP,"
+                                   " SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR)"
+                                   " VALUES (nextval('kavro_mat.sq_item_entrada_bem_ciap'), :SEQUENCIAL_ITEM_ENTRADA,"
+                                   " :NUMERO_PARCELA, :VALOR)"),
+                    {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)},
+                     {QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)},
+                     {QStringLiteral("VALOR"), typed(valor)}});
+}
+
+void updateMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
+                  const QVariant &numeroParcela, const QVariant &valor)
+{
+    connection.exec(QStringLiteral("UPDATE KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP C"
+                                   "   SET VALOR = :VALOR"
+                                   " WHERE C.NUMERO_PARCELA = :NUMERO_PARCELA"
+                                   "   AND C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"),
+                    {{QStringLiteral("VALOR"), typed(valor)},
+                     {QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)},
+                     {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)}});
+}
+
+void deleteMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
+                  const QVariant &numeroParcela)
+{
+    connection.exec(QStringLiteral("DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP C"
+                                   " WHERE C.NUMERO_PARCELA = :NUMERO_PARCELA"
+                                   "   AND C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"),
+                    {{QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)},
+                     {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)}});
+}
+
+} // namespace CiapLedger
