@@ -1,5 +1,6 @@
 #include "module/Module.h"
 
+#include "assets/U_Bem.h"
 #include "components/C_PesquisaGlobal7.h"
 #include "module/Clock.h"
 #include "module/DatabaseRoutines.h"
@@ -10,10 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
-#include <QLabel>
-#include <QPushButton>
 #include <QThread>
-#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -27,7 +25,6 @@ struct State
 {
     bool loaded = false;
     QApplication *ownApplication = nullptr;
-    AssetListFactory assetListFactory;
     QList<QPointer<QWidget>> windows;
 };
 
@@ -47,21 +44,6 @@ void requireGuiThread()
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread())
         throw std::logic_error("O módulo de bens deve ser chamado na thread da interface do programa.");
-}
-
-QWidget *placeholderAssetList()
-{
-    auto *dialog = new QDialog;
-    dialog->setObjectName(QStringLiteral("F_Bem"));
-    dialog->setWindowTitle(QStringLiteral("Bens"));
-    auto *layout = new QVBoxLayout(dialog);
-    layout->addWidget(new QLabel(QStringLiteral("O cadastro de bens ainda não está disponível."), dialog));
-    auto *close = new QPushButton(QStringLiteral("Sair"), dialog);
-    close->setObjectName(QStringLiteral("B_Sair"));
-    close->setAutoDefault(false);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    layout->addWidget(close);
-    return dialog;
 }
 
 // Shows a window modally and returns once the user has closed (or hidden) it.
@@ -168,15 +150,9 @@ bool clockAcceptable(const QDateTime &server, const QDateTime &local)
     return !(s.addSecs(-tolerance) > l || s.addSecs(tolerance) < l);
 }
 
-void setAssetListFactory(AssetListFactory factory)
-{
-    state().assetListFactory = std::move(factory);
-}
-
 QWidget *createAssetList()
 {
-    const State &s = state();
-    QWidget *list = s.assetListFactory ? s.assetListFactory() : placeholderAssetList();
+    auto *list = new TF_Bem;
     registerModuleWindow(list);
     return list;
 }

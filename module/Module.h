@@ -4,8 +4,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 // The module's boundary: load and unload steps and what the four exports do. The
 // extern "C" functions in Exports.cpp only wrap these in the error guard.
 namespace kavro::module {
@@ -27,10 +25,7 @@ void libExit();
 bool clockAcceptable(const QDateTime &server, const QDateTime &local);
 inline constexpr QStringView clockWarning = u"Data/hora do servidor é muito diferente do computador local.";
 
-// Hook for the asset list: the factory makes a new list (it creates its record screen).
-// Until the list exists, a plain placeholder window stands in for it.
-using AssetListFactory = std::function<QWidget *()>;
-void setAssetListFactory(AssetListFactory factory);
+// A new asset list (it creates its record screen), registered for LibExit.
 QWidget *createAssetList();
 
 // Windows the module made that LibExit must delete if they still exist.

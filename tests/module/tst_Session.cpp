@@ -101,6 +101,12 @@ void tst_Session::initTestCase()
     QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
     KAVRO_VERIFY_SQL(m_db->adminExec(
         "insert into kavro_ven.entidade (id_entidade, nome, ativa) values (1, 'Ativa', 1), (2, 'Inativa', 0)"));
+    // The login may see assets, so the asset list opens without its permission warning.
+    KAVRO_VERIFY_SQL(m_db->adminExec(
+        "insert into kavro_rh.funcionario (codigo_funcionario, id_entidade, nome, username,"
+        " visualiza_bens_patrimoniais, visualiza_bens_veiculos, visualiza_bens_equipamentos)"
+        " values (1, 1, 'Ativa', lower(:login), 1, 1, 1)",
+        {{QStringLiteral("login"), TestDatabase::fullUser()}}));
 }
 
 void tst_Session::init()
