@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using namespace kavro;
 
 namespace {
@@ -110,6 +112,20 @@ TkxDBEdit *codeEdit(const QString &name, DataSource *source, const QString &fiel
     return edit;
 }
 
+// A code field on its grid row: caption, code edit "DBE_<name>", lookup button
+// "kxPesquisa<lookup>" and description label "L_Desc<name>".
+std::tuple<TkxDBEdit *, TkxPesquisa *, QLabel *>
+addCodeField(QGridLayout *grid, int row, int columnSpan, const QString &captionText, const QString &name, int lookup,
+             DataSource *source, const QString &codeField, const QString &descriptionField, QWidget *parent)
+{
+    TkxDBEdit *edit = codeEdit(QStringLiteral("DBE_") + name, source, codeField);
+    TkxPesquisa *button = lookupButton(QStringLiteral("kxPesquisa%1").arg(lookup), parent);
+    QLabel *description = descriptionLabel(QStringLiteral("L_Desc") + name, source, descriptionField, parent);
+    grid->addWidget(caption(captionText, parent), row, 0);
+    grid->addWidget(codeRow(edit, button, description, parent), row, 1, 1, columnSpan);
+    return {edit, button, description};
+}
+
 DBNumericEdit *numberEdit(const QString &name, DataSource *source, const QString &field, int decimals,
                           QWidget *parent)
 {
@@ -181,11 +197,9 @@ void TF_BemDetalhe::buildHeader(QWidget *parent)
     grid->setContentsMargins(4, 4, 4, 4);
     int row = 0;
 
-    DBE_Empresa = codeEdit(QStringLiteral("DBE_Empresa"), src, QStringLiteral("CODIGO_EMPRESA"));
-    kxPesquisa1 = lookupButton(QStringLiteral("kxPesquisa1"), box);
-    L_DescEmpresa = descriptionLabel(QStringLiteral("L_DescEmpresa"), src, QStringLiteral("RAZAO_SOCIAL_EMPRESA"), box);
-    grid->addWidget(caption(QStringLiteral("Empresa"), box), row, 0);
-    grid->addWidget(codeRow(DBE_Empresa, kxPesquisa1, L_DescEmpresa, box), row++, 1, 1, 3);
+    std::tie(DBE_Empresa, kxPesquisa1, L_DescEmpresa) =
+        addCodeField(grid, row++, 3, QStringLiteral("Empresa"), QStringLiteral("Empresa"), 1, src,
+                     QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("RAZAO_SOCIAL_EMPRESA"), box);
 
     DBE_CodigoBem = named(new DBEdit(src, QStringLiteral("CODIGO_BEM"), box), QStringLiteral("DBE_CodigoBem"));
     DBE_CodigoBem->setMaximumWidth(130);
@@ -202,23 +216,17 @@ void TF_BemDetalhe::buildHeader(QWidget *parent)
     grid->addWidget(caption(QStringLiteral("Complemento"), box), row, 0);
     grid->addWidget(DBM_Complemento, row++, 1, 1, 3);
 
-    DBE_Categoria = codeEdit(QStringLiteral("DBE_Categoria"), src, QStringLiteral("ID_CATEGORIA"));
-    kxPesquisa2 = lookupButton(QStringLiteral("kxPesquisa2"), box);
-    L_DescCategoria = descriptionLabel(QStringLiteral("L_DescCategoria"), src, QStringLiteral("DESC_CATEGORIA"), box);
-    grid->addWidget(caption(QStringLiteral("Categoria"), box), row, 0);
-    grid->addWidget(codeRow(DBE_Categoria, kxPesquisa2, L_DescCategoria, box), row++, 1, 1, 3);
+    std::tie(DBE_Categoria, kxPesquisa2, L_DescCategoria) =
+        addCodeField(grid, row++, 3, QStringLiteral("Categoria"), QStringLiteral("Categoria"), 2, src,
+                     QStringLiteral("ID_CATEGORIA"), QStringLiteral("DESC_CATEGORIA"), box);
 
-    DBE_Marca = codeEdit(QStringLiteral("DBE_Marca"), src, QStringLiteral("CODIGO_MARCA_BEM"));
-    kxPesquisa3 = lookupButton(QStringLiteral("kxPesquisa3"), box);
-    L_DescMarca = descriptionLabel(QStringLiteral("L_DescMarca"), src, QStringLiteral("DESC_MARCA"), box);
-    grid->addWidget(caption(QStringLiteral("Marca"), box), row, 0);
-    grid->addWidget(codeRow(DBE_Marca, kxPesquisa3, L_DescMarca, box), row++, 1, 1, 3);
+    std::tie(DBE_Marca, kxPesquisa3, L_DescMarca) =
+        addCodeField(grid, row++, 3, QStringLiteral("Marca"), QStringLiteral("Marca"), 3, src,
+                     QStringLiteral("CODIGO_MARCA_BEM"), QStringLiteral("DESC_MARCA"), box);
 
-    DBE_Modelo = codeEdit(QStringLiteral("DBE_Modelo"), src, QStringLiteral("CODIGO_MODELO_BEM"));
-    kxPesquisa4 = lookupButton(QStringLiteral("kxPesquisa4"), box);
-    L_DescModelo = descriptionLabel(QStringLiteral("L_DescModelo"), src, QStringLiteral("DESC_MODELO"), box);
-    grid->addWidget(caption(QStringLiteral("Modelo"), box), row, 0);
-    grid->addWidget(codeRow(DBE_Modelo, kxPesquisa4, L_DescModelo, box), row++, 1, 1, 3);
+    std::tie(DBE_Modelo, kxPesquisa4, L_DescModelo) =
+        addCodeField(grid, row++, 3, QStringLiteral("Modelo"), QStringLiteral("Modelo"), 4, src,
+                     QStringLiteral("CODIGO_MODELO_BEM"), QStringLiteral("DESC_MODELO"), box);
 
     DBE_NumeroSerie = named(new DBEdit(src, QStringLiteral("NUMERO_SERIE"), box), QStringLiteral("DBE_NumeroSerie"));
     DBE_AnoFabricacao = named(new DBEdit(src, QStringLiteral("ANO_FABRICACAO"), box), QStringLiteral("DBE_AnoFabricacao"));
@@ -281,11 +289,9 @@ QWidget *TF_BemDetalhe::buildAquisicao()
     DBNE_ValorAquisicao = numberEdit(QStringLiteral("DBNE_ValorAquisicao"), src, QStringLiteral("VALOR_AQUISICAO"), 2, TS_Aquisicao);
     grid->addWidget(caption(QStringLiteral("Valor"), TS_Aquisicao), row, 0);
     grid->addWidget(DBNE_ValorAquisicao, row++, 1);
-    DBE_Fornecedor = codeEdit(QStringLiteral("DBE_Fornecedor"), src, QStringLiteral("CODIGO_FORNECEDOR"));
-    kxPesquisa5 = lookupButton(QStringLiteral("kxPesquisa5"), TS_Aquisicao);
-    L_DescFornecedor = descriptionLabel(QStringLiteral("L_DescFornecedor"), src, QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), TS_Aquisicao);
-    grid->addWidget(caption(QStringLiteral("Fornecedor"), TS_Aquisicao), row, 0);
-    grid->addWidget(codeRow(DBE_Fornecedor, kxPesquisa5, L_DescFornecedor, TS_Aquisicao), row++, 1, 1, 2);
+    std::tie(DBE_Fornecedor, kxPesquisa5, L_DescFornecedor) =
+        addCodeField(grid, row++, 2, QStringLiteral("Fornecedor"), QStringLiteral("Fornecedor"), 5, src,
+                     QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("RAZAO_SOCIAL_FORNECEDOR"), TS_Aquisicao);
     DBE_NumeroNota = named(new DBEdit(src, QStringLiteral("NUMERO_NOTA"), TS_Aquisicao), QStringLiteral("DBE_NumeroNota"));
     DBE_NumeroNota->setMaximumWidth(160);
     grid->addWidget(caption(QStringLiteral("Número Nota"), TS_Aquisicao), row, 0);
@@ -364,16 +370,12 @@ QWidget *TF_BemDetalhe::buildLocalizacao()
     TS_Localizacao->setObjectName(QStringLiteral("TS_Localizacao"));
     auto *grid = new QGridLayout(TS_Localizacao);
     int row = 0;
-    DBE_ObjetoCusto = codeEdit(QStringLiteral("DBE_ObjetoCusto"), src, QStringLiteral("CODIGO_OBJETO_CUSTO"));
-    kxPesquisa6 = lookupButton(QStringLiteral("kxPesquisa6"), TS_Localizacao);
-    L_DescObjetoCusto = descriptionLabel(QStringLiteral("L_DescObjetoCusto"), src, QStringLiteral("DESC_OBJETO_CUSTO"), TS_Localizacao);
-    grid->addWidget(caption(QStringLiteral("Objeto Custo"), TS_Localizacao), row, 0);
-    grid->addWidget(codeRow(DBE_ObjetoCusto, kxPesquisa6, L_DescObjetoCusto, TS_Localizacao), row++, 1, 1, 2);
-    DBE_Local = codeEdit(QStringLiteral("DBE_Local"), src, QStringLiteral("ID_LOCAL"));
-    kxPesquisa7 = lookupButton(QStringLiteral("kxPesquisa7"), TS_Localizacao);
-    L_DescLocal = descriptionLabel(QStringLiteral("L_DescLocal"), src, QStringLiteral("DESC_LOCAL"), TS_Localizacao);
-    grid->addWidget(caption(QStringLiteral("Local"), TS_Localizacao), row, 0);
-    grid->addWidget(codeRow(DBE_Local, kxPesquisa7, L_DescLocal, TS_Localizacao), row++, 1, 1, 2);
+    std::tie(DBE_ObjetoCusto, kxPesquisa6, L_DescObjetoCusto) =
+        addCodeField(grid, row++, 2, QStringLiteral("Objeto Custo"), QStringLiteral("ObjetoCusto"), 6, src,
+                     QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("DESC_OBJETO_CUSTO"), TS_Localizacao);
+    std::tie(DBE_Local, kxPesquisa7, L_DescLocal) =
+        addCodeField(grid, row++, 2, QStringLiteral("Local"), QStringLiteral("Local"), 7, src,
+                     QStringLiteral("ID_LOCAL"), QStringLiteral("DESC_LOCAL"), TS_Localizacao);
 
     DBE_Responsavel = named(new DBEdit(src, QStringLiteral("RESPONSAVEL"), TS_Localizacao), QStringLiteral("DBE_Responsavel"));
     B_Responsavel = named(new QToolButton(TS_Localizacao), QStringLiteral("B_Responsavel"));
@@ -407,11 +409,9 @@ QWidget *TF_BemDetalhe::buildBaixa()
     DBDE_DataBaixa = dateEdit(QStringLiteral("DBDE_DataBaixa"), src, QStringLiteral("DATA_BAIXA"), TS_Baixa);
     grid->addWidget(caption(QStringLiteral("Data"), TS_Baixa), row, 0);
     grid->addWidget(DBDE_DataBaixa, row++, 1);
-    DBE_TipoBaixa = codeEdit(QStringLiteral("DBE_TipoBaixa"), src, QStringLiteral("ID_TIPO_BAIXA_BEM"));
-    kxPesquisa8 = lookupButton(QStringLiteral("kxPesquisa8"), TS_Baixa);
-    L_DescTipoBaixa = descriptionLabel(QStringLiteral("L_DescTipoBaixa"), src, QStringLiteral("DESC_TIPO_BAIXA_BEM"), TS_Baixa);
-    grid->addWidget(caption(QStringLiteral("Tipo"), TS_Baixa), row, 0);
-    grid->addWidget(codeRow(DBE_TipoBaixa, kxPesquisa8, L_DescTipoBaixa, TS_Baixa), row++, 1, 1, 2);
+    std::tie(DBE_TipoBaixa, kxPesquisa8, L_DescTipoBaixa) =
+        addCodeField(grid, row++, 2, QStringLiteral("Tipo"), QStringLiteral("TipoBaixa"), 8, src,
+                     QStringLiteral("ID_TIPO_BAIXA_BEM"), QStringLiteral("DESC_TIPO_BAIXA_BEM"), TS_Baixa);
     DBM_ObservacaoBaixa = named(new DBMemo(src, QStringLiteral("OBSERVACAO_BAIXA"), TS_Baixa), QStringLiteral("DBM_ObservacaoBaixa"));
     grid->addWidget(caption(QStringLiteral("Observações"), TS_Baixa), row, 0, Qt::AlignTop);
     grid->addWidget(DBM_ObservacaoBaixa, row++, 1, 1, 2);
