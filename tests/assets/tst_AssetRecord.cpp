@@ -39,17 +39,6 @@ using namespace assets_fixture;
 
 namespace {
 
-// Types into an edit and leaves it for another control of the screen.
-void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    if (!text.isEmpty())
-        QTest::keyClicks(edit, text);
-    next->setFocus(Qt::TabFocusReason);
-}
-
 bool tabVisible(TF_BemDetalhe *r, QWidget *page)
 {
     return r->PageControl1->isTabVisible(r->PageControl1->indexOf(page));

@@ -45,19 +45,6 @@ struct AssetRecord
     BemReavaliacaoPage *page = nullptr;
 };
 
-void typeAndLeave(QWidget *dialog, const QString &name, const QString &text)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(name);
-    QVERIFY2(edit, qPrintable(name));
-    edit->setFocus(Qt::MouseFocusReason);
-    QTRY_VERIFY(edit->hasFocus());
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-    QVERIFY2(!edit->hasFocus(), qPrintable(name));
-}
-
 QString focusName()
 {
     QWidget *w = QApplication::focusWidget();

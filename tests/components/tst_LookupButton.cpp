@@ -94,17 +94,6 @@ public:
     QLineEdit *Edit_Outro;
 };
 
-// Types a code and leaves the control for another one of the screen.
-void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
-{
-    edit->setFocus(Qt::TabFocusReason);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
-    if (!text.isEmpty())
-        QTest::keyClicks(edit, text);
-    next->setFocus(Qt::TabFocusReason);
-}
-
 } // namespace
 
 class tst_LookupButton : public QObject

@@ -31,18 +31,6 @@ QWidget *topLevel(const QString &name)
     return nullptr;
 }
 
-// Types into an edit of the record as a user does and leaves it with Tab, which runs the
-// field's lookup.
-void typeAndLeave(QWidget *screen, const QString &name, const QString &text)
-{
-    auto *edit = screen->findChild<QLineEdit *>(name);
-    QVERIFY2(edit, qPrintable(name));
-    edit->setFocus();
-    edit->selectAll();
-    typeText(edit, text);
-    QTest::keyClick(edit, Qt::Key_Tab);
-}
-
 // A message box the module shows by surprise would wait for a user forever: this closes
 // each one and keeps its text, so the test fails with it instead of hanging.
 class MessageCatcher : public QObject

@@ -1,8 +1,10 @@
 #include "GuiTestHelpers.h"
 
+
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QTest>
@@ -86,4 +88,23 @@ void typeText(QWidget *w, const QString &text)
             QApplication::sendEvent(w, &release);
         }
     }
+}
+
+void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next)
+{
+    edit->setFocus(Qt::TabFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    typeText(edit, text);
+    if (next)
+        next->setFocus(Qt::TabFocusReason);
+    else
+        QTest::keyClick(edit, Qt::Key_Tab);
+}
+
+void typeAndLeave(QWidget *window, const QString &name, const QString &text)
+{
+    auto *edit = window->findChild<QLineEdit *>(name);
+    QVERIFY2(edit, qPrintable(name));
+    typeAndLeave(edit, text);
 }

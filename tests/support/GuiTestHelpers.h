@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QLineEdit;
+
 // Runs fn on the modal window named `name` as soon as it is up, from inside its own event
 // loop (a zero-delay timer), with the window active. When a check inside fn fails and
 // leaves the window up, it is hidden (rejected, for a dialog) so the test ends instead of
@@ -25,6 +27,12 @@ void closeAllWindows();
 // Types text key by key; letters outside ASCII arrive as the key events of a keyboard
 // layout that has them (QTest::keyClicks takes ASCII only).
 void typeText(QWidget *w, const QString &text);
+
+// Types into an edit as a user does (focus, select all, delete, type) and leaves it: for
+// `next` when given, else with Tab. Leaving runs the edit's exit handlers (lookups, rules).
+void typeAndLeave(QLineEdit *edit, const QString &text, QWidget *next = nullptr);
+// The same for the line edit of that name among window's children.
+void typeAndLeave(QWidget *window, const QString &name, const QString &text);
 
 template <class T = QWidget>
 T *child(QWidget *parent, const QString &name)
