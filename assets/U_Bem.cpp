@@ -416,7 +416,8 @@ bool TF_Bem::VerificaVisualizacao()
     kxFiltro1->setEnabled(false);
     PromptService::instance().warning(QStringLiteral(
         "Atenção! Você não tem permissão para visualizar Patrimônios.\n"
-        "Verifique suas permissões no Cadastro de Entidades - Funcionários - Aba \"Permissões\" -> \"Patrimônio\""));
+        "Verifique suas permissões no Cadastro de Entidades - Funcionários - Aba \"Permissões\" -> \"Patrimônio\""),
+        QStringLiteral("Atenção"));
     return false;
 }
 

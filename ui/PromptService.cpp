@@ -24,7 +24,7 @@ PromptService *PromptService::setInstance(PromptService *service)
     return previous;
 }
 
-void MessageBoxPromptService::message(Icon icon, const QString &text)
+void MessageBoxPromptService::message(Icon icon, const QString &text, const QString &givenTitle)
 {
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     QString title = QStringLiteral("Informação");
@@ -40,6 +40,8 @@ void MessageBoxPromptService::message(Icon icon, const QString &text)
         title = QStringLiteral("Erro");
         break;
     }
+    if (!givenTitle.isEmpty())
+        title = givenTitle;
     QMessageBox box(boxIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
@@ -72,9 +74,9 @@ RecordingPromptService::~RecordingPromptService()
     PromptService::setInstance(m_previous);
 }
 
-void RecordingPromptService::message(Icon icon, const QString &text)
+void RecordingPromptService::message(Icon icon, const QString &text, const QString &title)
 {
-    entries.append({false, icon, text});
+    entries.append({false, icon, text, title});
 }
 
 PromptService::Answer RecordingPromptService::question(const QString &text, bool withCancel)

@@ -15,13 +15,13 @@ public:
 
     virtual ~PromptService();
 
-    // A modal box with one OK button.
-    virtual void message(Icon icon, const QString &text) = 0;
+    // A modal box with one OK button; an empty title takes the icon's own ("Aviso", ...).
+    virtual void message(Icon icon, const QString &text, const QString &title = QString()) = 0;
     // Yes and No, plus Cancel where the caller can still stop (closing a screen).
     virtual Answer question(const QString &text, bool withCancel = false) = 0;
 
     void information(const QString &text) { message(Icon::Information, text); }
-    void warning(const QString &text) { message(Icon::Warning, text); }
+    void warning(const QString &text, const QString &title = QString()) { message(Icon::Warning, text, title); }
     void error(const QString &text) { message(Icon::Error, text); }
 
     // The module's service; QMessageBox unless a test installed another one.
@@ -34,7 +34,7 @@ public:
 class MessageBoxPromptService : public PromptService
 {
 public:
-    void message(Icon icon, const QString &text) override;
+    void message(Icon icon, const QString &text, const QString &title = QString()) override;
     Answer question(const QString &text, bool withCancel = false) override;
 };
 
@@ -47,12 +47,13 @@ public:
         bool isQuestion = false;
         Icon icon = Icon::Information;
         QString text;
+        QString title; // as the caller gave it; empty for the icon's own
     };
 
     RecordingPromptService();  // installs itself
     ~RecordingPromptService() override; // puts back the previous service
 
-    void message(Icon icon, const QString &text) override;
+    void message(Icon icon, const QString &text, const QString &title = QString()) override;
     Answer question(const QString &text, bool withCancel = false) override;
 
     // Answers given to the next questions, in order; then defaultAnswer.

@@ -293,6 +293,7 @@ void tst_AssetList::noVisibilityWarns()
                                         "Verifique suas permissões no Cadastro de Entidades - Funcionários - Aba "
                                         "\"Permissões\" -> \"Patrimônio\"")});
     QCOMPARE(m_prompt->entries.first().icon, PromptService::Icon::Warning);
+    QCOMPARE(m_prompt->entries.first().title, QStringLiteral("Atenção"));
     QVERIFY(!m_list->B_Novo->isEnabled());
     QVERIFY(!m_list->Novo1->isEnabled());
     QVERIFY(!m_list->kxFiltro1->isEnabled());
