@@ -2,6 +2,7 @@
 
 #include "assets/AssetRecordHost.h"
 #include "assets/CiapLedger.h"
+#include "data/DisplayFormat.h"
 #include "assets/U_BemDetalheCIAP.h"
 
 #include "data/Abort.h"
@@ -69,7 +70,7 @@ QPushButton *actionButton(const QString &name, const QString &caption, QWidget *
     return button;
 }
 
-bool isZero(const QVariant &value) { return CiapLedger::roundedUnits(value, 3) == 0; }
+bool isZero(const QVariant &value) { return Decimal::roundedUnits(value, 3) == 0; }
 
 } // namespace
 
@@ -310,13 +311,13 @@ void BemCiapPage::RegraValorOriginal()
         if (row.fieldByName(u"NUMERO_PARCELA_CIAP").asInteger() == 48) {
             setEditorLocked(E_ValorOriginalCiap, true);
             const bool same = original.isNull() == base.isNull()
-                              && CiapLedger::roundedUnits(original.value(), 3) == CiapLedger::roundedUnits(base, 3);
+                              && Decimal::roundedUnits(original.value(), 3) == Decimal::roundedUnits(base, 3);
             if (row.isEditing() && !same)
                 original.setValue(base);
         } else {
             setEditorLocked(E_ValorOriginalCiap, false);
             if (row.isEditing() && !isZero(original.value())
-                && CiapLedger::roundedUnits(original.value(), 3) == CiapLedger::roundedUnits(base, 3))
+                && Decimal::roundedUnits(original.value(), 3) == Decimal::roundedUnits(base, 3))
                 original.setValue(0);
         }
     } else if (originN()) {

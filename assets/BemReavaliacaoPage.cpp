@@ -5,6 +5,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
 #include "data/DataSource.h"
+#include "data/DisplayFormat.h"
 #include "data/Provider.h"
 #include "data/Query.h"
 #include "framework/C_Global_Form7.h"
@@ -221,7 +222,7 @@ void BemReavaliacaoPage::CDS_ReavaliacaoAfterInsert(DataSet &ds)
     ds.fieldByName(u"VALOR_RESIDUAL_REAVALIACAOANT").setValue(anterior);
     ds.fieldByName(u"VALOR_BASE_DEPRECIACAO_BEM").setValue(asset.fieldByName(u"VALOR_BASE_DEPRECIACAO").value());
     ds.fieldByName(u"VALOR_RESIDUAL_BEM")
-        .setValue(reavaliacao::decimalSum(asset.fieldByName(u"VALOR_RESIDUAL").asFloat(), anterior));
+        .setValue(Decimal::exactSum(asset.fieldByName(u"VALOR_RESIDUAL").asFloat(), anterior));
     ds.fieldByName(u"VIDA_UTIL_BEM").setValue(asset.fieldByName(u"VIDA_UTIL").value());
     ds.fieldByName(u"TAXA_DEPRECIACAO_BEM").setValue(asset.fieldByName(u"TAXA_DEPRECIACAO").value());
     ds.fieldByName(u"VALOR_REAVALIACAO").setValue(0);

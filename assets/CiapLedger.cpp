@@ -4,37 +4,10 @@
 #include "data/DisplayFormat.h"
 #include "data/Result.h"
 
-#include <algorithm>
 
 namespace CiapLedger {
 
 namespace {
-
-constexpr qint64 saturation = 1'000'000'000'000'000'000LL; // 10^18 units
-
-qint64 saturatingAppend(qint64 units, int digit)
-{
-    if (units >= saturation / 10)
-        return saturation;
-    return units * 10 + digit;
-}
-
-// A number as a field or parameter holds it: doubles go through their shortest text
-// (the digits the database gave), integers as they are.
-QString decimalTextOf(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return QStringLiteral("0");
-    switch (value.metaType().id()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return kavro::Decimal::shortestText(value.toDouble());
-    case QMetaType::QString:
-        return value.toString().trimmed();
-    default:
-        return QString::number(value.toLongLong());
-    }
-}
 
 QVariant typed(const QVariant &value)
 {
@@ -46,56 +19,11 @@ qint64 sumUnits(const kavro::Result &result, int row, int column, int decimals)
 {
     if (result.isNull(row, column))
         return 0;
-    return roundedUnitsOfText(QString::fromLatin1(result.textAt(row, column), result.lengthAt(row, column)),
-                        decimals);
+    return kavro::Decimal::roundedUnits(
+        QStringView(QString::fromLatin1(result.textAt(row, column), result.lengthAt(row, column))), decimals);
 }
 
 } // namespace
-
-qint64 roundedUnitsOfText(QStringView text, int decimals)
-{
-    text = text.trimmed();
-    bool negative = false;
-    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
-        negative = text.front() == u'-';
-        text = text.mid(1);
-    }
-    qint64 units = 0;
-    int taken = -1; // fraction digits taken so far; -1 while in the whole part
-    int next = -1;  // first digit past the kept ones
-    bool restNonZero = false;
-    for (const QChar c : text) {
-        if (c == u'.' || c == u',') {
-            if (taken >= 0)
-                break;
-            taken = 0;
-            continue;
-        }
-        if (!c.isDigit())
-            break;
-        const int digit = c.digitValue();
-        if (taken < 0) {
-            units = saturatingAppend(units, digit);
-        } else if (taken < decimals) {
-            units = saturatingAppend(units, digit);
-            ++taken;
-        } else if (next < 0) {
-            next = digit;
-        } else if (digit != 0) {
-            restNonZero = true;
-        }
-    }
-    for (int i = std::max(taken, 0); i < decimals; ++i)
-        units = saturatingAppend(units, 0);
-    if (next > 5 || (next == 5 && (restNonZero || units % 2 == 1)))
-        units = std::min(units + 1, saturation);
-    return negative ? -units : units;
-}
-
-qint64 roundedUnits(const QVariant &value, int decimals)
-{
-    return roundedUnitsOfText(decimalTextOf(value), decimals);
-}
 
 Verdict checkLedger(kavro::Connection &connection, const QVariant &idBem,
                     const QVariant &numeroParcelaCiap, const QVariant &valorBaseCiap)
@@ -117,7 +45,7 @@ Verdict checkLedger(kavro::Connection &connection, const QVariant &idBem,
     const qint64 highest = r.int64At(0, 3);
     if (distinct != count || highest - lowest + 1 != count)
         return Verdict::Numbering;
-    if (sumUnits(r, 0, 4, 3) != roundedUnits(valorBaseCiap, 3))
+    if (sumUnits(r, 0, 4, 3) != kavro::Decimal::roundedUnits(valorBaseCiap, 3))
         return Verdict::Sum;
     return Verdict::Ok;
 }
@@ -148,7 +76,7 @@ bool sumExceedsBase(kavro::Connection &connection, const QVariant &idBem,
                                             {{QStringLiteral("id_bem"), typed(idBem)},
                                              {QStringLiteral("numero_parcela"), typed(numeroParcela)}});
     const qint64 others = sumUnits(r, 0, 0, 2);
-    return roundedUnits(valorBaseCiap, 2) < others + roundedUnits(valor, 2);
+    return kavro::Decimal::roundedUnits(valorBaseCiap, 2) < others + kavro::Decimal::roundedUnits(valor, 2);
 }
 
 int countInstalments(kavro::Connection &connection, const QVariant &idBem)

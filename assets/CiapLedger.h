@@ -10,16 +10,9 @@ class Connection;
 
 // The CIAP ledger of an asset (kavro_fis.conta_corrente_ciap) and its mirror for assets
 // that came from an entry invoice (kavro_mat.item_entrada_bem_ciap), as plain functions
-// over the database: no widgets, no messages. Amounts are compared exactly, in decimal:
-// never on a binary double.
+// over the database: no widgets, no messages. Amounts are compared exactly, as whole units
+// of their rounded decimals (kavro::Decimal::roundedUnits), never on a binary double.
 namespace CiapLedger {
-
-// An amount as a whole number of units of 10^-decimals, rounded half to even from its
-// decimal text ("100.0065" at 3 decimals → 100006). Beyond ±10^18 units it saturates.
-qint64 roundedUnitsOfText(QStringView decimalText, int decimals);
-// The same for a field's or parameter's value: a number (a double through its shortest
-// text), or null, which counts as 0.
-qint64 roundedUnits(const QVariant &value, int decimals);
 
 // What the stored ledger says against the asset's CIAP values.
 enum class Verdict {

@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QToolButton>
 
-#include <cmath>
 #include <functional>
 
 using namespace kavro;
@@ -46,92 +45,7 @@ private:
     std::function<void()> m_onExit;
 };
 
-// A double as an integer of decimal digits and the number of them after the point.
-struct Scaled
-{
-    qint64 digits = 0;
-    int scale = 0;
-};
-
-constexpr int maxDigits = 18; // a sum of two still fits in 64 bits
-
-bool toScaled(double value, Scaled &out)
-{
-    if (!std::isfinite(value))
-        return false;
-    QString text = Decimal::shortestText(value);
-    const bool negative = text.startsWith(u'-');
-    if (negative)
-        text.remove(0, 1);
-    const qsizetype point = text.indexOf(u'.');
-    if (point >= 0) {
-        out.scale = int(text.size() - point - 1);
-        text.remove(point, 1);
-    }
-    if (text.size() > maxDigits)
-        return false;
-    out.digits = 0;
-    for (QChar c : text) {
-        if (!c.isDigit())
-            return false;
-        out.digits = out.digits * 10 + (c.unicode() - u'0');
-    }
-    if (negative)
-        out.digits = -out.digits;
-    return true;
-}
-
-bool rescale(Scaled &s, int scale)
-{
-    for (; s.scale < scale; ++s.scale) {
-        const qint64 limit = 100'000'000'000'000'000; // 10^17: one more digit still fits
-        if (s.digits >= limit || s.digits <= -limit)
-            return false;
-        s.digits *= 10;
-    }
-    return true;
-}
-
-double fromScaled(const Scaled &s)
-{
-    const bool negative = s.digits < 0;
-    qint64 rest = negative ? -s.digits : s.digits;
-    QString text;
-    do {
-        text.prepend(QChar(u'0' + int(rest % 10)));
-        rest /= 10;
-    } while (rest != 0);
-    while (text.size() <= s.scale)
-        text.prepend(u'0');
-    if (s.scale > 0)
-        text.insert(text.size() - s.scale, u'.');
-    if (negative)
-        text.prepend(u'-');
-    return text.toDouble(); // the double nearest to the exact decimal
-}
-
-double decimalCombine(double a, double b, bool subtract)
-{
-    Scaled x, y;
-    if (!toScaled(a, x) || !toScaled(b, y))
-        return subtract ? a - b : a + b;
-    const int scale = std::max(x.scale, y.scale);
-    if (!rescale(x, scale) || !rescale(y, scale))
-        return subtract ? a - b : a + b;
-    Scaled r;
-    r.scale = scale;
-    r.digits = subtract ? x.digits - y.digits : x.digits + y.digits;
-    return fromScaled(r);
-}
-
 } // namespace
-
-namespace reavaliacao {
-
-double decimalSum(double a, double b) { return decimalCombine(a, b, false); }
-double decimalDifference(double a, double b) { return decimalCombine(a, b, true); }
-
-} // namespace reavaliacao
 
 TF_BemDetalheReavaliacao::TF_BemDetalheReavaliacao(DataSource *source, QWidget *parent)
     : TCF_DetailGrid7(parent)
@@ -224,7 +138,7 @@ void TF_BemDetalheReavaliacao::CalcularValoresDepreciacao()
     Field &valorBase = ds->fieldByName(u"VALOR_DEPRECIACAO_REAVALIACAO");
     Field &taxa = ds->fieldByName(u"TAXA_REMANESCENTE");
     Field &taxaNova = ds->fieldByName(u"TAXA_DEPRECIACAO_BEM_NOVO");
-    valorBase.setValue(reavaliacao::decimalDifference(ds->fieldByName(u"VALOR_REAVALIACAO").asFloat(),
+    valorBase.setValue(Decimal::exactDifference(ds->fieldByName(u"VALOR_REAVALIACAO").asFloat(),
                                                       ds->fieldByName(u"VALOR_RESIDUAL_BEM").asFloat()));
     const double anos = ds->fieldByName(u"TEMPO_REMANESCENTE").asFloat();
     if (!(anos > 0)) {

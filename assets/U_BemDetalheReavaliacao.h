@@ -49,10 +49,3 @@ protected:
 private:
     QPointer<kavro::DataSource> m_source;
 };
-
-namespace reavaliacao {
-// a + b and a − b worked on the values' shortest decimal texts, so that amounts typed with
-// cents come out exact (0.3 − 0.1 = 0.2); the binary sum only for values beyond 18 digits.
-double decimalSum(double a, double b);
-double decimalDifference(double a, double b);
-} // namespace reavaliacao

@@ -1,5 +1,6 @@
 #include "data/DisplayFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -80,6 +81,78 @@ void roundDecimal(DecimalText &d, int decimals, bool halfEven)
     }
     if (up)
         incrementLast(d);
+}
+
+// A decimal text as the database or a user writes it: sign, digits, "." or "," and digits;
+// reading stops at anything else.
+DecimalText decimalOf(QStringView text, bool &negative)
+{
+    text = text.trimmed();
+    negative = false;
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+')) {
+        negative = text.front() == u'-';
+        text = text.mid(1);
+    }
+    DecimalText d;
+    std::string whole;
+    bool inFraction = false;
+    for (const QChar c : text) {
+        if (c == u'.' || c == u',') {
+            if (inFraction)
+                break;
+            inFraction = true;
+            continue;
+        }
+        if (!c.isDigit())
+            break;
+        (inFraction ? d.fraction : whole).push_back(char('0' + c.digitValue()));
+    }
+    if (!whole.empty())
+        d.whole = std::move(whole);
+    return d;
+}
+
+constexpr qint64 maxUnits = 1'000'000'000'000'000'000LL; // 10^18
+
+// The digits of d, already rounded to at most `decimals` places, as units of 10^-decimals.
+qint64 unitsOf(const DecimalText &d, int decimals)
+{
+    qint64 units = 0;
+    const auto append = [&units](char digit) {
+        units = units >= maxUnits / 10 ? maxUnits : units * 10 + (digit - '0');
+    };
+    for (const char c : d.whole)
+        append(c);
+    for (int i = 0; i < decimals; ++i)
+        append(size_t(i) < d.fraction.size() ? d.fraction[size_t(i)] : '0');
+    return units;
+}
+
+int fractionDigits(const QString &text)
+{
+    const qsizetype point = text.indexOf(u'.');
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+
+double exactCombine(double a, double b, bool subtract)
+{
+    const double binary = subtract ? a - b : a + b;
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return binary;
+    const QString ta = Decimal::shortestText(a);
+    const QString tb = Decimal::shortestText(b);
+    const int scale = std::max(fractionDigits(ta), fractionDigits(tb));
+    const qint64 x = Decimal::roundedUnits(QStringView(ta), scale);
+    const qint64 y = Decimal::roundedUnits(QStringView(tb), scale);
+    if (x >= maxUnits || x <= -maxUnits || y >= maxUnits || y <= -maxUnits)
+        return binary;
+    const qint64 r = subtract ? x - y : x + y;
+    QString text = QString::number(r < 0 ? -r : r).rightJustified(scale + 1, u'0');
+    if (scale > 0)
+        text.insert(text.size() - scale, u'.');
+    if (r < 0)
+        text.prepend(u'-');
+    return text.toDouble(); // the double nearest to the exact decimal
 }
 
 bool isZero(const DecimalText &d)
@@ -335,6 +408,40 @@ double roundHalfAwayFromZero(double value, int decimals)
     DecimalText d = decimalOf(std::abs(value));
     roundDecimal(d, decimals, false);
     return toDouble(std::signbit(value), d);
+}
+
+qint64 roundedUnits(QStringView decimalText, int decimals)
+{
+    bool negative = false;
+    DecimalText d = decimalOf(decimalText, negative);
+    roundDecimal(d, decimals, true);
+    const qint64 units = unitsOf(d, std::max(decimals, 0));
+    return negative ? -units : units;
+}
+
+qint64 roundedUnits(const QVariant &value, int decimals)
+{
+    if (value.isNull() || !value.isValid())
+        return 0;
+    switch (value.metaType().id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return roundedUnits(QStringView(shortestText(value.toDouble())), decimals);
+    case QMetaType::QString:
+        return roundedUnits(QStringView(value.toString()), decimals);
+    default:
+        return roundedUnits(QStringView(QString::number(value.toLongLong())), decimals);
+    }
+}
+
+double exactSum(double a, double b)
+{
+    return exactCombine(a, b, false);
+}
+
+double exactDifference(double a, double b)
+{
+    return exactCombine(a, b, true);
 }
 
 } // namespace Decimal

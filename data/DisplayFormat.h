@@ -34,6 +34,18 @@ double roundHalfEven(double value, int decimals);
 // Rounds to `decimals` places, halves away from zero (2.665 → 2.67).
 double roundHalfAwayFromZero(double value, int decimals);
 
+// The whole number of units of 10^-decimals that a decimal text rounds to, halves to the
+// even digit ("100.0065" at 3 decimals → 100006); "." or "," as the point. Beyond ±10^18
+// units it saturates.
+qint64 roundedUnits(QStringView decimalText, int decimals);
+// The same for a field's or parameter's value: a double through its shortest text, an
+// integer as it is, a text as written; null counts as 0.
+qint64 roundedUnits(const QVariant &value, int decimals);
+// a + b and a − b worked in decimal on the values' shortest texts, so that amounts with
+// cents come out exact (0.3 − 0.1 = 0.2); the binary result only beyond 18 digits.
+double exactSum(double a, double b);
+double exactDifference(double a, double b);
+
 } // namespace Decimal
 
 } // namespace kavro

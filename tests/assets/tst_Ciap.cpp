@@ -119,8 +119,6 @@ private slots:
     void init();
     void cleanup();
 
-    void roundedUnits_data();
-    void roundedUnits();
     void ledgerCheck_data();
     void ledgerCheck();
     void saveCheckAgainstLedgerCheck_data();
@@ -158,10 +156,6 @@ private:
 void tst_Ciap::init()
 {
     m_prompt = std::make_unique<RecordingPromptService>();
-    const QByteArray test = QTest::currentTestFunction();
-    // The pure decimal rules need no database.
-    if (test == "roundedUnits")
-        return;
     KAVRO_OPEN_ASSET_DATABASE(m_db);
 }
 
@@ -190,34 +184,6 @@ double tst_Ciap::originNAsset(const QVariantMap &overrides)
     for (auto it = overrides.begin(); it != overrides.end(); ++it)
         row.insert(it.key(), it.value());
     return assets_fixture::insertAsset(*m_db, row);
-}
-
-void tst_Ciap::roundedUnits_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("decimals");
-    QTest::addColumn<qint64>("units");
-    QTest::newRow("exact") << "33.333" << 3 << qint64(33333);
-    QTest::newRow("half to even, down") << "2.665" << 2 << qint64(266);
-    QTest::newRow("half to even, up") << "2.675" << 2 << qint64(268);
-    QTest::newRow("above half") << "2.6651" << 2 << qint64(267);
-    QTest::newRow("whole, padded") << "100" << 3 << qint64(100000);
-    QTest::newRow("negative") << "-0.125" << 2 << qint64(-12);
-    QTest::newRow("sum at 3") << "100.006" << 3 << qint64(100006);
-    QTest::newRow("sum at 2") << "100.006" << 2 << qint64(10001);
-    QTest::newRow("half of the whole") << "0.5" << 0 << qint64(0);
-    QTest::newRow("saturates") << "99999999999999999999999" << 3 << qint64(1'000'000'000'000'000'000LL);
-}
-
-void tst_Ciap::roundedUnits()
-{
-    QFETCH(QString, text);
-    QFETCH(int, decimals);
-    QFETCH(qint64, units);
-    QCOMPARE(CiapLedger::roundedUnitsOfText(text, decimals), units);
-    // A double goes through its shortest text: 2.675 is not rounded on its binary value.
-    if (!text.startsWith(u'9'))
-        QCOMPARE(CiapLedger::roundedUnits(QVariant(text.toDouble()), decimals), units);
 }
 
 void tst_Ciap::ledgerCheck_data()

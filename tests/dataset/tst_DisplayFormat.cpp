@@ -20,6 +20,10 @@ private slots:
     void halfEven();
     void halfAwayFromZero_data();
     void halfAwayFromZero();
+    void roundedUnits_data();
+    void roundedUnits();
+    void exactSumAndDifference_data();
+    void exactSumAndDifference();
     void conversions_data();
     void conversions();
 };
@@ -157,6 +161,55 @@ void tst_DisplayFormat::halfAwayFromZero()
     QFETCH(int, decimals);
     QFETCH(double, expected);
     QCOMPARE(Decimal::roundHalfAwayFromZero(value, decimals), expected);
+}
+
+void tst_DisplayFormat::roundedUnits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("exact") << "33.333" << 3 << qint64(33333);
+    QTest::newRow("half to even, down") << "2.665" << 2 << qint64(266);
+    QTest::newRow("half to even, up") << "2.675" << 2 << qint64(268);
+    QTest::newRow("above half") << "2.6651" << 2 << qint64(267);
+    QTest::newRow("whole, padded") << "100" << 3 << qint64(100000);
+    QTest::newRow("negative") << "-0.125" << 2 << qint64(-12);
+    QTest::newRow("sum at 3") << "100.006" << 3 << qint64(100006);
+    QTest::newRow("sum at 2") << "100.006" << 2 << qint64(10001);
+    QTest::newRow("half of the whole") << "0.5" << 0 << qint64(0);
+    QTest::newRow("saturates") << "99999999999999999999999" << 3 << qint64(1'000'000'000'000'000'000LL);
+}
+
+void tst_DisplayFormat::roundedUnits()
+{
+    QFETCH(QString, text);
+    QFETCH(int, decimals);
+    QFETCH(qint64, units);
+    QCOMPARE(Decimal::roundedUnits(QStringView(text), decimals), units);
+    // A double goes through its shortest text: 2.675 is not rounded on its binary value.
+    if (!text.startsWith(u'9'))
+        QCOMPARE(Decimal::roundedUnits(QVariant(text.toDouble()), decimals), units);
+}
+
+void tst_DisplayFormat::exactSumAndDifference_data()
+{
+    QTest::addColumn<double>("a");
+    QTest::addColumn<double>("b");
+    QTest::addColumn<double>("sum");
+    QTest::addColumn<double>("difference");
+    QTest::newRow("cents") << 0.3 << 0.1 << 0.4 << 0.2;
+    QTest::newRow("revaluation") << 100.3 << 100.0 << 200.3 << 0.3;
+    QTest::newRow("negative result") << 400.0 << 500.25 << 900.25 << -100.25;
+}
+
+void tst_DisplayFormat::exactSumAndDifference()
+{
+    QFETCH(double, a);
+    QFETCH(double, b);
+    QFETCH(double, sum);
+    QFETCH(double, difference);
+    QCOMPARE(Decimal::exactSum(a, b), sum);
+    QCOMPARE(Decimal::exactDifference(a, b), difference);
 }
 
 void tst_DisplayFormat::conversions_data()
