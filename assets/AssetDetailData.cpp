@@ -109,21 +109,12 @@ void setFormat(DataSet &ds, QStringView field, const QString &format)
     ds.fieldByName(field).setDisplayFormat(format);
 }
 
-// An id of the asset register as a statement parameter: a null of number type when empty,
-// so the query reads no row rather than failing on an untyped null.
-QVariant keyParam(const QVariant &value)
-{
-    if (value.isNull() || !value.isValid())
-        return QVariant(QMetaType::fromType<double>());
-    return value;
-}
-
 QVariant singleValue(Query &query, const QString &param, const QVariant &key)
 {
     if (key.isNull() || !key.isValid())
         return {};
     query.close();
-    query.setParam(param, keyParam(key));
+    query.setParam(param, numberParam(key));
     query.open();
     QVariant v = query.isEmpty() ? QVariant() : query.field(0)->value();
     query.close();
@@ -142,7 +133,7 @@ AssetDetailData::AssetDetailData(Connection &connection, QObject *parent)
         q = new Query(&connection, this);
         q->setObjectName(QStringLiteral("Q_") + subject);
         q->setSql(sql);
-        q->setParam(QStringLiteral("ID_BEM"), keyParam(QVariant()));
+        q->setParam(QStringLiteral("ID_BEM"), numberParam(QVariant()));
         dsp = new Provider(q, this);
         dsp->setObjectName(QStringLiteral("DSP_") + subject);
         dsp->setUpdateTableName(table);
@@ -213,7 +204,7 @@ void AssetDetailData::reopenVehicleAndEquipment(const QVariant &idBem)
 {
     for (ClientDataSet *cds : {CDS_Veiculo, CDS_Equipamento}) {
         cds->close();
-        cds->provider()->query()->setParam(QStringLiteral("ID_BEM"), keyParam(idBem));
+        cds->provider()->query()->setParam(QStringLiteral("ID_BEM"), numberParam(idBem));
         cds->open();
     }
 }
@@ -221,7 +212,7 @@ void AssetDetailData::reopenVehicleAndEquipment(const QVariant &idBem)
 void AssetDetailData::reopenPhoto(const QVariant &idBem)
 {
     CDS_Foto->close();
-    Q_Foto->setParam(QStringLiteral("ID_BEM"), keyParam(idBem));
+    Q_Foto->setParam(QStringLiteral("ID_BEM"), numberParam(idBem));
     CDS_Foto->open();
 }
 

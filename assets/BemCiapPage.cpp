@@ -240,7 +240,7 @@ bool BemCiapPage::originN() const
 void BemCiapPage::reopen(const QVariant &idBem)
 {
     CDS_Ciap->close();
-    Q_Ciap->setParam(QStringLiteral("ID_BEM"), idBem.isNull() ? QVariant(QMetaType::fromType<double>()) : idBem);
+    Q_Ciap->setParam(QStringLiteral("ID_BEM"), numberParam(idBem));
     CDS_Ciap->open();
 }
 

@@ -9,12 +9,6 @@ namespace CiapLedger {
 
 namespace {
 
-QVariant typed(const QVariant &value)
-{
-    // A missing value still goes as a typed NULL, so the server never has to guess.
-    return value.isNull() ? QVariant(QMetaType::fromType<double>()) : value;
-}
-
 qint64 sumUnits(const kavro::Result &result, int row, int column, int decimals)
 {
     if (result.isNull(row, column))
@@ -33,7 +27,7 @@ Verdict checkLedger(kavro::Connection &connection, const QVariant &idBem,
                        "       MIN(C.NUMERO_PARCELA) MENOR, MAX(C.NUMERO_PARCELA) MAIOR, SUM(C.VALOR) VALOR"
                        "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
                        " WHERE C.ID_BEM = :ID_BEM"),
-        {{QStringLiteral("ID_BEM"), typed(idBem)}});
+        {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)}});
     const qint64 count = r.int64At(0, 0);
     if (count == 0)
         return Verdict::Ok;
@@ -73,8 +67,8 @@ bool sumExceedsBase(kavro::Connection &connection, const QVariant &idBem,
                                                            "  FROM kavro_fis.conta_corrente_ciap c   "
                                                            " WHERE c.id_bem          = :id_bem       "
                                                            "   AND c.numero_parcela <> :numero_parcela"),
-                                            {{QStringLiteral("id_bem"), typed(idBem)},
-                                             {QStringLiteral("numero_parcela"), typed(numeroParcela)}});
+                                            {{QStringLiteral("id_bem"), kavro::numberParam(idBem)},
+                                             {QStringLiteral("numero_parcela"), kavro::numberParam(numeroParcela)}});
     const qint64 others = sumUnits(r, 0, 0, 2);
     return kavro::Decimal::roundedUnits(valorBaseCiap, 2) < others + kavro::Decimal::roundedUnits(valor, 2);
 }
@@ -84,7 +78,7 @@ int countInstalments(kavro::Connection &connection, const QVariant &idBem)
     const kavro::Result r = connection.exec(QStringLiteral("SELECT COUNT(*) PARCELAS "
                                                            "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C "
                                                            " WHERE C.ID_BEM = :ID_BEM "),
-                                            {{QStringLiteral("ID_BEM"), typed(idBem)}});
+                                            {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)}});
     return int(r.int64At(0, 0));
 }
 
@@ -102,7 +96,7 @@ Proposal nextInstalment(kavro::Connection &connection, const QVariant &idBem)
                        "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
                        " WHERE C.ID_BEM = :ID_BEM")
             .arg(next),
-        {{QStringLiteral("ID_BEM"), typed(idBem)}});
+        {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)}});
     Proposal p;
     p.numero = int(r.int64At(0, 0));
     p.ano = int(r.int64At(0, 1));
@@ -123,10 +117,10 @@ QVariant instalmentInMonth(kavro::Connection &connection, const QVariant &idBem,
                        "   AND C.ID_CONTA_CORRENTE_CIAP <> COALESCE(CAST(:ID_CONTA_CORRENTE_CIAP AS numeric), -1)"
                        " ORDER BY C.NUMERO_PARCELA"
                        " LIMIT 1"),
-        {{QStringLiteral("ID_BEM"), typed(idBem)},
-         {QStringLiteral("ANO"), typed(ano)},
-         {QStringLiteral("MES"), typed(mes)},
-         {QStringLiteral("ID_CONTA_CORRENTE_CIAP"), typed(idContaCorrenteCiap)}});
+        {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)},
+         {QStringLiteral("ANO"), kavro::numberParam(ano)},
+         {QStringLiteral("MES"), kavro::numberParam(mes)},
+         {QStringLiteral("ID_CONTA_CORRENTE_CIAP"), kavro::numberParam(idContaCorrenteCiap)}});
     if (r.rowCount() == 0)
         return {};
     return r.value(0, 0);
@@ -139,8 +133,8 @@ bool instalmentExists(kavro::Connection &connection, const QVariant &idBem,
                                                            "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
                                                            " WHERE C.ID_BEM = :ID_BEM"
                                                            "   AND C.NUMERO_PARCELA = :NUMERO_PARCELA"),
-                                            {{QStringLiteral("ID_BEM"), typed(idBem)},
-                                             {QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)}});
+                                            {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)},
+                                             {QStringLiteral("NUMERO_PARCELA"), kavro::numberParam(numeroParcela)}});
     return r.rowCount() > 0;
 }
 
@@ -149,11 +143,11 @@ void generate(kavro::Connection &connection, const QVariant &idBem, const QVaria
 {
     connection.exec(QStringLiteral("CALL kavro_fis.pkg_conta_corrente_ciap_gerar_parcela(:ID_BEM, :DATA_AQUISICAO,"
                                    " :VALOR_BASE_CIAP, :NUMERO_PARCELA_CIAP)"),
-                    {{QStringLiteral("ID_BEM"), typed(idBem)},
+                    {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)},
                      {QStringLiteral("DATA_AQUISICAO"),
                       dataAquisicao.isNull() ? QVariant(QMetaType::fromType<QDateTime>()) : dataAquisicao},
-                     {QStringLiteral("VALOR_BASE_CIAP"), typed(valorBaseCiap)},
-                     {QStringLiteral("NUMERO_PARCELA_CIAP"), typed(numeroParcelaCiap)}});
+                     {QStringLiteral("VALOR_BASE_CIAP"), kavro::numberParam(valorBaseCiap)},
+                     {QStringLiteral("NUMERO_PARCELA_CIAP"), kavro::numberParam(numeroParcelaCiap)}});
 }
 
 void generateMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
@@ -165,9 +159,9 @@ void generateMirror(kavro::Connection &connection, const QVariant &sequencialIte
         valorParcela = valorCredito.toDouble() / double(numeroParcelas.toLongLong());
     connection.exec(QStringLiteral("CALL kavro_mat.pkg_item_entrada_bem_ciap_gerar_parcela_item_entrada("
                                    ":SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS, :VALOR_CREDITO, :VALOR_PARCELA)"),
-                    {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)},
-                     {QStringLiteral("NUMERO_PARCELAS"), typed(numeroParcelas)},
-                     {QStringLiteral("VALOR_CREDITO"), typed(valorCredito)},
+                    {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), kavro::numberParam(sequencialItemEntrada)},
+                     {QStringLiteral("NUMERO_PARCELAS"), kavro::numberParam(numeroParcelas)},
+                     {QStringLiteral("VALOR_CREDITO"), kavro::numberParam(valorCredito)},
                      {QStringLiteral("VALOR_PARCELA"), valorParcela}});
 }
 
@@ -178,9 +172,9 @@ void insertMirror(kavro::Connection &connection, const QVariant &sequencialItemE
                                    " SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR)"
                                    " VALUES (nextval('kavro_mat.sq_item_entrada_bem_ciap'), :SEQUENCIAL_ITEM_ENTRADA,"
                                    " :NUMERO_PARCELA, :VALOR)"),
-                    {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)},
-                     {QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)},
-                     {QStringLiteral("VALOR"), typed(valor)}});
+                    {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), kavro::numberParam(sequencialItemEntrada)},
+                     {QStringLiteral("NUMERO_PARCELA"), kavro::numberParam(numeroParcela)},
+                     {QStringLiteral("VALOR"), kavro::numberParam(valor)}});
 }
 
 void updateMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
@@ -190,9 +184,9 @@ void updateMirror(kavro::Connection &connection, const QVariant &sequencialItemE
                                    "   SET VALOR = :VALOR"
                                    " WHERE C.NUMERO_PARCELA = :NUMERO_PARCELA"
                                    "   AND C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"),
-                    {{QStringLiteral("VALOR"), typed(valor)},
-                     {QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)},
-                     {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)}});
+                    {{QStringLiteral("VALOR"), kavro::numberParam(valor)},
+                     {QStringLiteral("NUMERO_PARCELA"), kavro::numberParam(numeroParcela)},
+                     {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), kavro::numberParam(sequencialItemEntrada)}});
 }
 
 void deleteMirror(kavro::Connection &connection, const QVariant &sequencialItemEntrada,
@@ -201,8 +195,8 @@ void deleteMirror(kavro::Connection &connection, const QVariant &sequencialItemE
     connection.exec(QStringLiteral("DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP C"
                                    " WHERE C.NUMERO_PARCELA = :NUMERO_PARCELA"
                                    "   AND C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"),
-                    {{QStringLiteral("NUMERO_PARCELA"), typed(numeroParcela)},
-                     {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), typed(sequencialItemEntrada)}});
+                    {{QStringLiteral("NUMERO_PARCELA"), kavro::numberParam(numeroParcela)},
+                     {QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), kavro::numberParam(sequencialItemEntrada)}});
 }
 
 } // namespace CiapLedger

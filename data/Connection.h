@@ -27,6 +27,13 @@ struct Param
 };
 using Params = std::vector<Param>;
 
+// A number parameter: the value as it is, or a NULL of number type when it is empty, so
+// the server never has to guess what a missing value is.
+inline QVariant numberParam(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? QVariant(QMetaType::fromType<double>()) : value;
+}
+
 enum class IsolationLevel { ReadCommitted, RepeatableRead, Serializable };
 
 // The module's database connection over libpq. It holds its parameters and opens
