@@ -36,6 +36,9 @@ kavro_install_deps() {
 kavro_build() {
   local dir=${1:-$KAVRO_ROOT/build}
   kavro_log "building in $dir"
-  cmake -S "$KAVRO_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local launcher=()
+  # ccache, when installed, makes rebuilds and further work trees cheap.
+  command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$KAVRO_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
   cmake --build "$dir" -j "$(nproc)"
 }
