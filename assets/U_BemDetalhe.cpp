@@ -14,6 +14,7 @@
 #include "data/DataSource.h"
 #include "framework/ClickAction.h"
 #include "framework/ControlRoutines.h"
+#include "framework/ParentFirst.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
 #include "ui/DBCheckBox.h"
@@ -242,17 +243,11 @@ void TF_BemDetalhe::applyLocks()
 {
     const QList<QWidget *> codeEdits{DBE_Empresa, DBE_Categoria, DBE_Marca, DBE_Modelo,
                                      DBE_Fornecedor, DBE_ObjetoCusto, DBE_Local, DBE_Responsavel};
-    const QList<QWidget *> lookups{kxPesquisa1, kxPesquisa2, kxPesquisa3, kxPesquisa4, kxPesquisa5,
-                                   kxPesquisa6, kxPesquisa7, kxPesquisa8, B_Responsavel};
     const int calcular = campo(u"CALCULAR_DEPRECIACAO").asInteger();
     if (!m_writtenOff) {
         SetControlsEnabled(this, true);
         for (QWidget *w : codeEdits)
             w->setEnabled(true);
-        for (QWidget *w : lookups)
-            w->setEnabled(true);
-        B_Novo->setEnabled(true);
-        B_Grava->setEnabled(true);
         const bool fromInvoice = campo(u"ORIGEM").asString() == u"N";
         DBE_NumeroNota->setDataField(fromInvoice ? QStringLiteral("NOTA_ENTRADA") : QStringLiteral("NUMERO_NOTA"));
         setEditable(DBE_NumeroNota, !fromInvoice);
@@ -265,11 +260,7 @@ void TF_BemDetalhe::applyLocks()
         SetControlsEnabled(this, false);
         for (QWidget *w : codeEdits)
             w->setEnabled(false);
-        for (QWidget *w : lookups)
-            w->setEnabled(false);
         // A written-off asset is only looked at.
-        B_Novo->setEnabled(false);
-        B_Grava->setEnabled(false);
         B_Sair->setEnabled(true);
         B_Historico->setEnabled(true);
         setTabVisible(TS_Depreciacao, campo(u"VALOR_TOTAL_DEPRECIACAO").asFloat() != 0 || calcular == 1);
@@ -628,8 +619,7 @@ void TF_BemDetalhe::saveAssetKeepEditing(SaveMode mode)
         row.edit();
     // The save rules hang on the list's data set: they apply the row and refresh the
     // list, which locates the asset again; that row is the one to edit on.
-    if (row.isEditing())
-        row.post();
+    saveParentFirst(row);
     if (row.isActive() && !row.isEmpty() && !row.isEditing())
         row.edit();
 }

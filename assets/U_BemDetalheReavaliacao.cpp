@@ -120,11 +120,6 @@ void TF_BemDetalheReavaliacao::FormShow()
     // A revaluation the depreciation run has used is history: shown, never changed.
     const bool locked = tem && tem->asInteger() != 0;
     SetControlsEnabled(this, !locked);
-    // The tool bar is not walked by SetControlsEnabled; "Sair" always stays.
-    B_Novo->setEnabled(!locked);
-    B_Grava->setEnabled(!locked);
-    Novo1->setEnabled(!locked);
-    Grava1->setEnabled(!locked);
     B_Sair->setEnabled(true);
     if (!locked)
         E_Data->setFocus(Qt::OtherFocusReason);

@@ -77,7 +77,8 @@ TkxDBEdit::~TkxDBEdit() = default;
 void TkxDBEdit::keyPressEvent(QKeyEvent *event)
 {
     const QString text = event->text();
-    if (!m_options.Number() || text.size() != 1) {
+    // Escape is no character of the number: it restores the field or reaches the form.
+    if (!m_options.Number() || text.size() != 1 || event->key() == Qt::Key_Escape) {
         kavro::DBEdit::keyPressEvent(event);
         return;
     }

@@ -1,5 +1,6 @@
 #include "framework/ControlRoutines.h"
 
+#include "components/kxPesquisa.h"
 #include "data/ClientDataSet.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBDateEdit.h"
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTabBar>
-#include <QToolBar>
 #include <QToolButton>
 
 #include <stdexcept>
@@ -45,17 +45,20 @@ bool isTextEditor(const QWidget *w)
 bool isSwitchable(const QWidget *w)
 {
     return isTextEditor(w) || isExactly<QPushButton>(w) || isExactly<QToolButton>(w)
-        || isExactly<QCheckBox>(w) || isExactly<DBCheckBox>(w) || isExactly<DBRadioGroup>(w)
+        || isExactly<TkxPesquisa>(w) || isExactly<QCheckBox>(w) || isExactly<DBCheckBox>(w)
+        || isExactly<DBRadioGroup>(w)
         || isExactly<QDateEdit>(w) || isExactly<DBDateEdit>(w);
 }
 
-// Widgets whose children are their own inner parts, not controls of the screen.
+// Widgets whose children are their own inner parts, not controls of the screen. A tool
+// bar is not one of them: its command buttons are the screen's own (its extension arrow
+// is a class of its own, so it is never matched).
 bool isComposite(const QWidget *w)
 {
     return DataAware::of(const_cast<QWidget *>(w)) || isTextEditor(w)
         || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
         || qobject_cast<const QAbstractItemView *>(w) || qobject_cast<const QAbstractButton *>(w)
-        || qobject_cast<const QToolBar *>(w) || qobject_cast<const QTabBar *>(w);
+        || qobject_cast<const QTabBar *>(w);
 }
 
 [[noreturn]] void pictureError(const QString &text)

@@ -10,7 +10,8 @@ class ClientDataSet;
 
 // Locks or unlocks the input controls inside a container, recursively: plain and
 // data-aware single-line edits become read-only (and stay enabled), other text editors,
-// buttons, check boxes, radio groups and date edits are disabled. Classes are matched
+// buttons (the tool bar's commands and the lookup buttons included), check boxes, radio
+// groups and date edits are disabled. Classes are matched
 // exactly; composite widgets (combo boxes, date and numeric edits, grids) are never
 // entered, so their inner parts keep their state. Containers themselves are untouched.
 void SetControlsEnabled(QWidget *container, bool enabled);

@@ -193,6 +193,14 @@ void TkxDataControl::closeCheck(bool &canClose)
 {
     if (!m_mainTable || !m_mainTable->isEditing())
         return;
+    // What is still typed in a control counts as a change too.
+    m_mainTable->updateRecord();
+    if (!m_mainTable->isModified()) {
+        // Nothing the user would lose: a row never touched (or edited back to what it was)
+        // goes without a question.
+        m_mainTable->cancel();
+        return;
+    }
     switch (PromptService::instance().question(QStringLiteral("Deseja gravar os dados alterados ?"), true)) {
     case PromptService::Answer::Yes:
         Post();

@@ -3,7 +3,9 @@
  *
  * Call order: DBSyncXE once; then SetEmpresa and Ex_F_Bem as often as needed; LibExit
  * once, after the last screen has closed and before the library is unloaded. Every
- * call must come from the host's user-interface thread (the QApplication's thread).
+ * call must come from the host's user-interface thread (the QApplication's thread); a
+ * call from any other thread is refused at once, its message written to stderr (a
+ * message box cannot be built off that thread).
  * Text arguments are UTF-8. None of them throws or returns an error: a failure is
  * shown to the user in a message box and the call returns.
  *

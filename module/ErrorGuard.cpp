@@ -3,6 +3,7 @@
 #include "ui/PromptService.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <cstdio>
 
@@ -11,7 +12,11 @@ namespace kavro {
 void showError(const QString &text) noexcept
 {
     try {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // A message box can only live on the thread of the application object: called
+        // from any other thread, building one would hang the caller, so the message goes
+        // to stderr there.
+        const QCoreApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+        if (app && QThread::currentThread() == app->thread()) {
             PromptService::instance().error(text);
             return;
         }

@@ -10,7 +10,7 @@
 namespace kavro {
 
 // Shows an error through the prompt service; never throws (falls back to stderr when
-// there is no application to show a box in).
+// there is no application to show a box in, or when called off its thread).
 void showError(const QString &text) noexcept;
 
 // Runs an export, slot or event handler: an Abort was already explained and is

@@ -145,8 +145,15 @@ void setEmpresa(double company)
 bool clockAcceptable(const QDateTime &server, const QDateTime &local)
 {
     const qint64 tolerance = 3 * 3600;
-    const QDateTime s = naiveDateTime(server);
-    const QDateTime l = naiveDateTime(local);
+    // The server's time comes cut to whole seconds; the local one is cut the same way, or
+    // a server exactly 3 hours behind would fail by the local clock's milliseconds.
+    const auto wholeSeconds = [](QDateTime t) {
+        t = naiveDateTime(t);
+        t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+        return t;
+    };
+    const QDateTime s = wholeSeconds(server);
+    const QDateTime l = wholeSeconds(local);
     return !(s.addSecs(-tolerance) > l || s.addSecs(tolerance) < l);
 }
 

@@ -21,7 +21,8 @@ void setEmpresa(double company);
 void exFBem(int modal);
 void libExit();
 
-// The server clock passes when it is within 3 hours of the local one, both ends included.
+// The server clock passes when it is within 3 hours of the local one, both ends included,
+// compared at whole seconds.
 bool clockAcceptable(const QDateTime &server, const QDateTime &local);
 inline constexpr QStringView clockWarning = u"Data/hora do servidor é muito diferente do computador local.";
 

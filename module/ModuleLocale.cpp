@@ -1,5 +1,7 @@
 #include "module/ModuleLocale.h"
 
+#include "data/DisplayFormat.h"
+
 namespace kavro {
 
 const QLocale &moduleLocale()
@@ -28,7 +30,8 @@ QString formatDateTime(const QDateTime &value)
 
 QString formatNumber(double value)
 {
-    return moduleLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+    // Never in scientific notation (a user reads 1e+16 or 5e-05 as text, not a number).
+    return Decimal::shortestText(value).replace(u'.', moduleLocale().decimalPoint());
 }
 
 double parseNumber(const QString &text, bool *ok)

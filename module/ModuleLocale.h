@@ -17,7 +17,7 @@ QString formatDate(const QDate &date);
 // The date, and the time when it is not midnight.
 QString formatDateTime(const QDateTime &value);
 // A number as text the way the module shows a value without a display format:
-// decimal comma, no group separators, as many decimals as it needs.
+// decimal comma, no group separators, as many decimals as it needs, never an exponent.
 QString formatNumber(double value);
 // Reads a number typed in the module's locale.
 double parseNumber(const QString &text, bool *ok);

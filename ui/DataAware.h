@@ -8,7 +8,7 @@
 namespace kavro {
 
 // What every data-aware widget offers (DBEdit, DBMemo, DBCheckBox, DBRadioGroup,
-// DBComboBox, DBLookupComboBox, DBDateEdit, DBNumericEdit, DBImage). Code that walks a
+// DBComboBox, DBLookupComboBox, DBDateEdit, DBNumericEdit, DBSpinEdit, DBImage, DBText). Code that walks a
 // form's widgets finds them with DataAware::of(widget).
 class DataAware : protected FieldDataLink::Control
 {

@@ -5,6 +5,7 @@
 #include "ui/PromptService.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QVBoxLayout>
@@ -65,7 +66,7 @@ struct Screen
     }
     ClientDataSet cds;
     DataSource source;
-    QWidget window;
+    QDialog window;
     TkxDBEdit *edit;
     QLineEdit *other;
 };
@@ -164,6 +165,29 @@ private slots:
         QCOMPARE(s.edit->text(), QStringLiteral("1,5"));
         s.other->setFocus();
         QCOMPARE(s.cds.fieldByName(u"DOCUMENTO").asString(), QStringLiteral("1,5"));
+    }
+
+    // Escape is no character of a number: it restores the field's value and, with nothing
+    // pending, reaches the form, which closes.
+    void numberModeEscape()
+    {
+        Screen s;
+        QVERIFY(QTest::qWaitForWindowActive(&s.window));
+        s.cds.edit();
+        s.cds.fieldByName(u"DOCUMENTO").setValue(QStringLiteral("7"));
+        s.cds.post();
+        s.edit->MerivantOptions()->setNumber(true);
+        s.edit->setFocus();
+        QTest::keyClick(s.edit, Qt::Key_End);
+        QTest::keyClicks(s.edit, QStringLiteral("12"));
+        QCOMPARE(s.edit->text(), QStringLiteral("712"));
+        QTest::keyClick(s.edit, Qt::Key_Escape);
+        QCOMPARE(s.edit->text(), QStringLiteral("7"));
+        QVERIFY(!s.edit->isDataModified());
+        QVERIFY(s.window.isVisible());
+        QTest::keyClick(s.edit, Qt::Key_Escape);
+        QVERIFY(!s.window.isVisible());
+        QCOMPARE(s.cds.fieldByName(u"DOCUMENTO").asString(), QStringLiteral("7"));
     }
 
     // A refused number is reported, still written, and the user is put back on it.

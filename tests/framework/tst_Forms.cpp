@@ -4,6 +4,7 @@
 #include "FrameworkFixture.h"
 
 #include "components/kxFiltro.h"
+#include "components/kxPesquisa.h"
 #include "framework/C_DetailGrid7.h"
 #include "framework/C_Dialog_Form7.h"
 #include "framework/C_Global_Form7.h"
@@ -14,15 +15,19 @@
 #include "ui/DBDateEdit.h"
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h"
+#include "ui/DBMemo.h"
 #include "ui/DBNumericEdit.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,6 +67,9 @@ private slots:
 
     void enterMovesFocusWithoutReachingTheEdit();
     void enterCyclesGridColumns();
+    void memoBreaksLineOnCtrlEnter();
+    void lengthStopsAtColumnSize_data();
+    void lengthStopsAtColumnSize();
     void setFlagKey_data();
     void setFlagKey();
     void setFlagFieldClearsFlagsAndRequired();
@@ -72,6 +80,7 @@ private slots:
     void dialogFormResults();
     void singleFormWithoutFilter();
     void setControlsEnabled();
+    void setControlsEnabledReachesToolBarAndLookups();
     void loadPicture_data();
     void loadPicture();
     void loadPictureInBrowseReadsNothing();
@@ -141,6 +150,77 @@ void tst_Forms::enterMovesFocusWithoutReachingTheEdit()
     // Other keys pass unchanged.
     QTest::keyClicks(late, QStringLiteral("x"));
     QCOMPARE(late->text(), QStringLiteral("x"));
+    form.hide();
+}
+
+void tst_Forms::memoBreaksLineOnCtrlEnter()
+{
+    DataSource source(m_cds.get());
+    TCF_Global_Form7 form;
+    auto *memo = new DBMemo(&source, QStringLiteral("DESCRICAO"), form.clientArea());
+    auto *next = new QLineEdit(form.clientArea());
+    form.clientLayout()->addWidget(memo);
+    form.clientLayout()->addWidget(next);
+    // A window shortcut on the same keys does not take them from the memo.
+    QAction shortcut(&form);
+    shortcut.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    form.addAction(&shortcut);
+    QSignalSpy fired(&shortcut, &QAction::triggered);
+    QVERIFY(showActive(&form));
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_End);
+    QTest::keyClicks(memo, QStringLiteral(" A"));
+    QTest::keyClick(memo, Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("B"));
+    QCOMPARE(memo->toPlainText(), QStringLiteral("MESA A\nB"));
+    QCOMPARE(fired.count(), 0);
+    // Enter keeps the form's rule: on to the next control, the text written.
+    QTest::keyClick(memo, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), next);
+    QCOMPARE(m_cds->fieldByName(u"DESCRICAO").asString(), QStringLiteral("MESA A\nB"));
+    form.hide();
+}
+
+void tst_Forms::lengthStopsAtColumnSize_data()
+{
+    QTest::addColumn<bool>("memo");
+    QTest::addColumn<bool>("paste");
+    QTest::newRow("edit, typed") << false << false;
+    QTest::newRow("edit, pasted") << false << true;
+    QTest::newRow("memo, typed") << true << false;
+    QTest::newRow("memo, pasted") << true << true;
+}
+
+// DESCRICAO is varchar(60): what does not fit is refused where it is typed or pasted, so
+// the database takes what the user sees.
+void tst_Forms::lengthStopsAtColumnSize()
+{
+    QFETCH(bool, memo);
+    QFETCH(bool, paste);
+    DataSource source(m_cds.get());
+    TCF_Global_Form7 form;
+    QWidget *control = memo ? static_cast<QWidget *>(new DBMemo(&source, QStringLiteral("DESCRICAO"), form.clientArea()))
+                            : new DBEdit(&source, QStringLiteral("DESCRICAO"), form.clientArea());
+    auto *next = new QLineEdit(form.clientArea());
+    form.clientLayout()->addWidget(control);
+    form.clientLayout()->addWidget(next);
+    QVERIFY(showActive(&form));
+    QVERIFY(m_cds->locate(QStringLiteral("ID"), 1));
+    control->setFocus();
+    QTest::keyClick(control, Qt::Key_End);
+    const QString more(70, u'x');
+    if (paste) {
+        QGuiApplication::clipboard()->setText(more);
+        QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        QTest::keyClicks(control, more);
+    }
+    const QString expected = QStringLiteral("MESA") + QString(56, u'x');
+    QCOMPARE(memo ? static_cast<DBMemo *>(control)->toPlainText() : static_cast<DBEdit *>(control)->text(), expected);
+    next->setFocus();
+    KAVRO_VERIFY_SQL(m_cds->post());
+    KAVRO_VERIFY_SQL(QCOMPARE(m_cds->applyUpdates(-1), 0));
+    QCOMPARE(dbValue(conn(), QStringLiteral("SELECT descricao FROM fw_item WHERE id = 1")).toString(), expected);
     form.hide();
 }
 
@@ -370,6 +450,25 @@ void tst_Forms::setControlsEnabled()
     QVERIFY(button->isEnabled());
     QVERIFY(dateEdit->isEnabled());
     QVERIFY(check->isEnabled());
+}
+
+// The screens lock everything and enable "Sair" again: the tool bar's commands and the
+// lookup buttons are among what is locked.
+void tst_Forms::setControlsEnabledReachesToolBarAndLookups()
+{
+    TCF_DetailGrid7 form;
+    auto *lookup = new TkxPesquisa(form.clientArea());
+    auto *edit = new QLineEdit(form.clientArea());
+    const QList<QWidget *> switched{form.B_Novo, form.B_Grava, form.B_Sair, lookup};
+    SetControlsEnabled(&form, false);
+    for (QWidget *w : switched)
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    QVERIFY(edit->isReadOnly());
+    QVERIFY(form.ToolBar1->isEnabled());
+    SetControlsEnabled(&form, true);
+    for (QWidget *w : switched)
+        QVERIFY2(w->isEnabled(), qPrintable(w->objectName()));
+    QVERIFY(!edit->isReadOnly());
 }
 
 void tst_Forms::loadPicture_data()

@@ -7,8 +7,10 @@
 #include "framework/C_DetailGrid7.h"
 #include "framework/C_EntryGrid7.h"
 #include "framework/ClickAction.h"
+#include "framework/ParentFirst.h"
 #include "framework/UReconcilie.h"
 #include "framework/kxDataControl.h"
+#include "data/Abort.h"
 #include "data/DataSource.h"
 #include "module/DatabaseRoutines.h"
 #include "ui/DBEdit.h"
@@ -147,12 +149,16 @@ private slots:
     void closeCheck_data();
     void closeCheck();
     void closeWithoutChangesAsksNothing();
+    void closeUntouchedRowAsksNothing_data();
+    void closeUntouchedRowAsksNothing();
     void declinedDeleteStillRunsOwnHandler();
     void refusedRowReconciledFromRecordScreen();
     void printPreview();
     void failedDeleteBringsBackEveryChange();
     void editOnEmptyShowsNothing();
     void saveAndNewWithoutRecordScreenAppends();
+    void childWaitsForItsParent_data();
+    void childWaitsForItsParent();
 
 private:
     Connection &conn() { return m_db->admin(); }
@@ -361,6 +367,42 @@ void tst_SampleScreens::closeWithoutChangesAsksNothing()
     QVERIFY(m_prompt->entries.isEmpty());
 }
 
+void tst_SampleScreens::closeUntouchedRowAsksNothing_data()
+{
+    QTest::addColumn<bool>("inserting");
+    QTest::addColumn<QString>("typed"); // left in the description edit, never tabbed out of
+    QTest::addColumn<bool>("asks");
+    QTest::newRow("new row never touched") << true << QString() << false;
+    QTest::newRow("row typed back to what it was") << false << "MESA" << false;
+    QTest::newRow("new row with text still in the edit") << true << "BANCO" << true;
+    QTest::newRow("row with text still in the edit") << false << "BANCO" << true;
+}
+
+void tst_SampleScreens::closeUntouchedRowAsksNothing()
+{
+    QFETCH(bool, inserting);
+    QFETCH(QString, typed);
+    QFETCH(bool, asks);
+    auto list = openList();
+    // A new row starts empty here: only what the user does counts.
+    list->Main_CDS->events.afterInsert = nullptr;
+    QVERIFY(list->Main_CDS->locate(QStringLiteral("ID"), 1));
+    onModal(QStringLiteral("F_ExemploDetalhe"), [&](QWidget *w) {
+        if (!typed.isEmpty())
+            typeInto(w, QStringLiteral("E_Descricao"), typed);
+        m_prompt->answers = {PromptService::Answer::No};
+        QTest::mouseClick(w->findChild<QToolButton *>(QStringLiteral("B_Sair")), Qt::LeftButton);
+    });
+    QTest::mouseClick(inserting ? list->B_Novo : list->B_Altera, Qt::LeftButton);
+    QVERIFY(!list->DataControl->formDetail()->isVisible());
+    QCOMPARE(m_prompt->texts(), asks ? QStringList{QStringLiteral("Deseja gravar os dados alterados ?")} : QStringList());
+    QCOMPARE(list->Main_CDS->state(), DataSetState::Browse);
+    QCOMPARE(list->Main_CDS->recordCount(), 3);
+    QVERIFY(!list->Main_CDS->hasChanges());
+    QCOMPARE(dbValue(conn(), QStringLiteral("SELECT string_agg(descricao, ',' ORDER BY id) FROM fw_item")).toString(),
+             QStringLiteral("MESA,CADEIRA,CAMINHÃO"));
+}
+
 void tst_SampleScreens::declinedDeleteStillRunsOwnHandler()
 {
     TkxDataControl control;
@@ -503,6 +545,64 @@ void tst_SampleScreens::saveAndNewWithoutRecordScreenAppends()
     QCOMPARE(cds.recordCount(), 4);
     QCOMPARE(cds.currentRow(), 3);
     QVERIFY(m_prompt->entries.isEmpty());
+}
+
+void tst_SampleScreens::childWaitsForItsParent_data()
+{
+    QTest::addColumn<double>("valor");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("parent written first") << 10.0 << true;
+    QTest::newRow("refused parent holds the child back") << -1.0 << false;
+}
+
+void tst_SampleScreens::childWaitsForItsParent()
+{
+    QFETCH(double, valor);
+    QFETCH(bool, saved);
+    Query qItem(&conn());
+    qItem.setSql(fwItemSelect);
+    qItem.setParam(QStringLiteral("DESDE"), 0);
+    qItem.events.afterOpen = [](DataSet &ds) {
+        TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID")});
+        TCF_Global_Form7::SetFlagField(ds, {QStringLiteral("DESC_GRUPO")});
+    };
+    Provider pItem(&qItem);
+    pItem.setUpdateTableName(QStringLiteral("FW_ITEM"));
+    ClientDataSet item;
+    item.setProvider(&pItem);
+    KAVRO_VERIFY_SQL(item.open());
+
+    Query qFilho(&conn());
+    qFilho.setSql(QStringLiteral("SELECT ID, ID_ITEM FROM fw_filho ORDER BY ID"));
+    qFilho.events.afterOpen = [](DataSet &ds) { TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID")}); };
+    Provider pFilho(&qFilho);
+    pFilho.setUpdateTableName(QStringLiteral("FW_FILHO"));
+    ClientDataSet filho;
+    filho.setProvider(&pFilho);
+    KAVRO_VERIFY_SQL(filho.open());
+    filho.events.beforePost = [&](DataSet &) { saveParentFirst(item); };
+    filho.events.afterPost = [&](DataSet &) { filho.applyUpdates(-1); };
+
+    item.append();
+    item.fieldByName(u"ID").setValue(50);
+    item.fieldByName(u"CODIGO").setValue(150);
+    item.fieldByName(u"DESCRICAO").setValue(QStringLiteral("ESTANTE"));
+    item.fieldByName(u"VALOR").setValue(valor);
+    filho.append();
+    filho.fieldByName(u"ID").setValue(9);
+    filho.fieldByName(u"ID_ITEM").setValue(50);
+    if (saved) {
+        KAVRO_VERIFY_SQL(filho.post());
+        QCOMPARE(filho.state(), DataSetState::Browse);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(Abort, filho.post());
+        QCOMPARE(filho.state(), DataSetState::Insert);
+    }
+    // Either way the parent is back in edit, with its values.
+    QCOMPARE(item.state(), DataSetState::Edit);
+    QCOMPARE(item.fieldByName(u"DESCRICAO").asString(), QStringLiteral("ESTANTE"));
+    QCOMPARE(dbValue(conn(), QStringLiteral("SELECT count(*) FROM fw_item WHERE id = 50")).toInt(), saved ? 1 : 0);
+    QCOMPARE(dbValue(conn(), QStringLiteral("SELECT count(*) FROM fw_filho WHERE id_item = 50")).toInt(), saved ? 1 : 0);
 }
 
 QTEST_MAIN(tst_SampleScreens)

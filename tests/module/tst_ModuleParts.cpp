@@ -1,5 +1,6 @@
 // The module's boundary without a database: settings text, clock check, role password
 // setting, shared styles and pictures, and the export paths that need no session.
+#include "include/kavro_bens.h"
 #include "module/ErrorGuard.h"
 #include "module/Module.h"
 #include "module/RolePassword.h"
@@ -9,8 +10,13 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QTemporaryFile>
+#include <QThread>
 
+#include <cstdio>
+#include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kavro;
 
@@ -31,7 +37,30 @@ private slots:
     void secondNonModalListBecomesCurrent();
     void statementBeforeDBSyncXEShowsTheError();
     void guardDropsAbort();
+    void exportOffTheUiThreadRefuses_data();
+    void exportOffTheUiThreadRefuses();
 };
+
+namespace {
+
+// What a call writes to the process's stderr.
+QByteArray stderrOf(const std::function<void()> &call)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "(no temporary file)";
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    ::dup2(file.handle(), STDERR_FILENO);
+    call();
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+} // namespace
 
 void tst_ModuleParts::cleanup()
 {
@@ -70,20 +99,27 @@ void tst_ModuleParts::settingsText()
 void tst_ModuleParts::clockCheck_data()
 {
     QTest::addColumn<int>("serverAheadSeconds");
+    QTest::addColumn<int>("localMilliseconds"); // the server's time has none
     QTest::addColumn<bool>("passes");
-    QTest::newRow("same") << 0 << true;
-    QTest::newRow("3 h ahead") << 3 * 3600 << true;
-    QTest::newRow("3 h behind") << -3 * 3600 << true;
-    QTest::newRow("3 h 1 s ahead") << 3 * 3600 + 1 << false;
-    QTest::newRow("3 h 1 s behind") << -3 * 3600 - 1 << false;
+    QTest::newRow("same") << 0 << 0 << true;
+    QTest::newRow("3 h ahead") << 3 * 3600 << 0 << true;
+    QTest::newRow("3 h behind") << -3 * 3600 << 0 << true;
+    QTest::newRow("3 h 1 s ahead") << 3 * 3600 + 1 << 0 << false;
+    QTest::newRow("3 h 1 s behind") << -3 * 3600 - 1 << 0 << false;
+    QTest::newRow("3 h behind, local .999") << -3 * 3600 << 999 << true;
+    QTest::newRow("3 h ahead, local .999") << 3 * 3600 << 999 << true;
+    QTest::newRow("3 h 1 s behind, local .5") << -3 * 3600 - 1 << 500 << false;
+    QTest::newRow("3 h 1 s ahead, local .5") << 3 * 3600 + 1 << 500 << false;
 }
 
 void tst_ModuleParts::clockCheck()
 {
     QFETCH(int, serverAheadSeconds);
+    QFETCH(int, localMilliseconds);
     QFETCH(bool, passes);
-    const QDateTime local(QDate(2024, 3, 5), QTime(23, 0));
-    const QDateTime server = naiveDateTime(local).addSecs(serverAheadSeconds);
+    const QDateTime wholeSecond(QDate(2024, 3, 5), QTime(23, 0));
+    const QDateTime local = wholeSecond.addMSecs(localMilliseconds);
+    const QDateTime server = naiveDateTime(wholeSecond).addSecs(serverAheadSeconds);
     QCOMPARE(module::clockAcceptable(server, local), passes);
 }
 
@@ -216,6 +252,39 @@ void tst_ModuleParts::guardDropsAbort()
     QVERIFY(prompts.entries.isEmpty());
     runGuarded([] { throw std::runtime_error("falhou"); });
     QCOMPARE(prompts.texts(), QStringList{"falhou"});
+}
+
+void tst_ModuleParts::exportOffTheUiThreadRefuses_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::newRow("DBSyncXE") << 0;
+    QTest::newRow("SetEmpresa") << 1;
+    QTest::newRow("Ex_F_Bem") << 2;
+    QTest::newRow("LibExit") << 3;
+}
+
+// A host calling from a worker thread gets its call back at once: no window, no box built
+// on that thread, the reason on stderr.
+void tst_ModuleParts::exportOffTheUiThreadRefuses()
+{
+    QFETCH(int, entry);
+    RecordingPromptService prompts;
+    const QByteArray written = stderrOf([entry] {
+        std::unique_ptr<QThread> thread(QThread::create([entry] {
+            switch (entry) {
+            case 0: DBSyncXE(nullptr, nullptr, "SERVER NAME=kavro"); break;
+            case 1: SetEmpresa(7); break;
+            case 2: Ex_F_Bem(nullptr, 1); break;
+            default: LibExit(); break;
+            }
+        }));
+        thread->start();
+        thread->wait();
+    });
+    QVERIFY2(prompts.entries.isEmpty(), qPrintable(prompts.texts().join('\n')));
+    QVERIFY(written.contains("thread da interface"));
+    QVERIFY(!F_Bem);
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
 QTEST_MAIN(tst_ModuleParts)

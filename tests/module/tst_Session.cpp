@@ -302,6 +302,12 @@ void tst_Session::lookupValue_data()
         << "id_config" << QVariant(1) << "ativar_bem_aquisicao = 0" << QVariant("1");
     QTest::newRow("date") << "timestamp '2024-03-05 00:00:00'" << QVariant(1) << "" << QVariant("05/03/2024");
     QTest::newRow("empty text is null") << "''::varchar" << QVariant(1) << "" << QVariant();
+    // Numbers of any size come as plain decimal text, never with an exponent.
+    QTest::newRow("1e16") << "1e16::float8" << QVariant(1) << "" << QVariant("10000000000000000");
+    QTest::newRow("1e16 numeric") << "1e16::numeric / 1" << QVariant(1) << "" << QVariant("10000000000000000");
+    QTest::newRow("-2.5e20") << "-2.5e20::float8" << QVariant(1) << "" << QVariant("-250000000000000000000");
+    QTest::newRow("0.00005") << "5e-5::float8" << QVariant(1) << "" << QVariant("0,00005");
+    QTest::newRow("0.0000123") << "0.0000123::numeric + 0" << QVariant(1) << "" << QVariant("0,0000123");
 }
 
 void tst_Session::lookupValue()

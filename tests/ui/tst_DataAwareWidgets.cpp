@@ -12,10 +12,13 @@
 #include "ui/DBMemo.h"
 #include "ui/DBNumericEdit.h"
 #include "ui/DBRadioGroup.h"
+#include "ui/DBSpinEdit.h"
+#include "ui/DBText.h"
 #include "ui/PromptService.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QRadioButton>
@@ -43,6 +46,9 @@ private slots:
     void edit_followsScrollAndCancel();
     void edit_displayTextWhenNotFocused();
     void memo_typedTextIsWrittenOnLeave();
+    void memo_textFieldHasNoLimit();
+    void text_followsTheCursor();
+    void spin_editWriteAndEscape();
     void numeric_untouchedValueKeepsItsDecimals();
     void numeric_typedValueIsWritten();
     void numeric_parse_data();
@@ -264,6 +270,66 @@ void tst_DataAwareWidgets::memo_typedTextIsWrittenOnLeave()
     QTest::keyClick(memo, Qt::Key_Tab);
     QVERIFY(m_other->hasFocus());
     QCOMPARE(m_ds->value(u"OBS").toString(), QStringLiteral("linha 1\nlinha 2"));
+}
+
+void tst_DataAwareWidgets::memo_textFieldHasNoLimit()
+{
+    auto *memo = add(new DBMemo(m_source.get(), QStringLiteral("OBS")), QStringLiteral("M_Obs"));
+    QVERIFY(showActive(*m_window));
+    memo->setFocus(Qt::MouseFocusReason);
+    // Longer than any single-line edit takes.
+    const QString longText(40000, u'a');
+    QGuiApplication::clipboard()->setText(longText);
+    QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(memo, Qt::Key_Tab);
+    QCOMPARE(m_ds->value(u"OBS").toString(), longText);
+}
+
+void tst_DataAwareWidgets::text_followsTheCursor()
+{
+    m_ds->fieldByName(u"VALOR").setDisplayFormat(QStringLiteral(",0.00"));
+    auto *label = add(new DBText(m_source.get(), QStringLiteral("VALOR")), QStringLiteral("L_Valor"));
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(label->text(), QStringLiteral("33,33"));
+    m_ds->last();
+    QCOMPARE(label->text(), QStringLiteral("1.234,50"));
+    // Only shown: a click and keys change nothing.
+    QTest::mouseClick(label, Qt::LeftButton);
+    QTest::keyClicks(label, QStringLiteral("9"));
+    QCOMPARE(m_ds->state(), DataSetState::Browse);
+    m_ds->edit();
+    m_ds->fieldByName(u"VALOR").setValue(7);
+    QCOMPARE(label->text(), QStringLiteral("7,00"));
+    m_ds->cancel();
+}
+
+void tst_DataAwareWidgets::spin_editWriteAndEscape()
+{
+    auto *spin = add(new DBSpinEdit(m_source.get(), QStringLiteral("ID_GRUPO"), 1, 12), QStringLiteral("SE_Mes"));
+    QVERIFY(showActive(*m_window));
+    QCOMPARE(spin->value(), 1); // null shows the minimum
+    spin->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(spin->hasFocus());
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(spin->value(), 3);
+    QCOMPARE(m_ds->state(), DataSetState::Edit);
+    QVERIFY(m_ds->value(u"ID_GRUPO").isNull()); // not before leaving
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QCOMPARE(m_ds->value(u"ID_GRUPO").toInt(), 3);
+    // Beyond the range nothing changes; Escape brings the field's value back.
+    spin->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(spin->hasFocus());
+    QTest::keyClick(spin, Qt::Key_PageUp);
+    QCOMPARE(spin->value(), 12);
+    QTest::keyClick(spin, Qt::Key_Escape);
+    QCOMPARE(spin->value(), 3);
+    QTest::keyClick(spin, Qt::Key_Tab);
+    QCOMPARE(m_ds->value(u"ID_GRUPO").toInt(), 3);
+    // It follows the cursor.
+    m_ds->post();
+    m_ds->next();
+    QCOMPARE(spin->value(), 1);
 }
 
 void tst_DataAwareWidgets::numeric_untouchedValueKeepsItsDecimals()
@@ -619,7 +685,7 @@ void tst_DataAwareWidgets::dataAware_findsEveryKind()
 {
     const QList<QWidget *> widgets = {new DBEdit, new DBMemo, new DBCheckBox, new DBRadioGroup,
                                       new DBComboBox, new DBLookupComboBox, new DBDateEdit,
-                                      new DBNumericEdit, new DBImage};
+                                      new DBNumericEdit, new DBImage, new DBSpinEdit, new DBText};
     for (QWidget *w : widgets) {
         DataAware *aware = DataAware::of(w);
         QVERIFY2(aware, w->metaObject()->className());
