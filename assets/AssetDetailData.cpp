@@ -141,6 +141,7 @@ AssetDetailData::AssetDetailData(Connection &connection, QObject *parent)
         cds->setObjectName(QStringLiteral("CDS_") + subject);
         cds->setProvider(dsp);
         cds->setReconcileHandler(ShowReconcileError);
+        cds->setKeptChangesHandler(AskToSendKeptChanges);
         ClientDataSet *self = cds;
         cds->events.afterPost = [self](DataSet &) { self->applyUpdates(-1); };
         cds->events.afterDelete = [self](DataSet &) { self->applyUpdates(-1); };
@@ -196,6 +197,7 @@ AssetDetailData::~AssetDetailData()
     for (ClientDataSet *cds : {CDS_Veiculo, CDS_Equipamento, CDS_Foto}) {
         cds->events = DataSetEvents();
         cds->setReconcileHandler({});
+        cds->setKeptChangesHandler({});
         cds->close();
     }
 }

@@ -74,6 +74,7 @@ BemAgregadoPage::BemAgregadoPage(AssetRecordHost &host, QWidget *parent)
     CDS_Agregado->setObjectName(QStringLiteral("CDS_Agregado"));
     CDS_Agregado->setProvider(DSP_Agregado);
     CDS_Agregado->setReconcileHandler([](const ReconcileError &e) { return ShowReconcileError(e); });
+    CDS_Agregado->setKeptChangesHandler(AskToSendKeptChanges);
     CDS_Agregado->events.beforePost = [this](DataSet &) { CDS_AgregadoBeforePost(); };
     CDS_Agregado->events.afterPost = [this](DataSet &) { CDS_AgregadoAfterPost(); };
     DTS_Agregado = new DataSource(CDS_Agregado, this);

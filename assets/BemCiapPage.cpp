@@ -101,6 +101,7 @@ BemCiapPage::BemCiapPage(AssetRecordHost &host, QWidget *parent)
     CDS_Ciap->setObjectName(QStringLiteral("CDS_Ciap"));
     CDS_Ciap->setProvider(DSP_Ciap);
     CDS_Ciap->setReconcileHandler([](const ReconcileError &e) { return ShowReconcileError(e); });
+    CDS_Ciap->setKeptChangesHandler(AskToSendKeptChanges);
     CDS_Ciap->events.afterOpen = [this](DataSet &) { CDS_CiapAfterOpen(); };
     CDS_Ciap->events.beforePost = [this](DataSet &) { CDS_CiapBeforePost(); };
     CDS_Ciap->events.afterPost = [this](DataSet &) { CDS_CiapAfterPost(); };

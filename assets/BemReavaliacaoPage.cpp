@@ -93,6 +93,7 @@ BemReavaliacaoPage::BemReavaliacaoPage(AssetRecordHost &host, QWidget *parent)
     CDS_Reavaliacao->setObjectName(QStringLiteral("CDS_Reavaliacao"));
     CDS_Reavaliacao->setProvider(DSP_Reavaliacao);
     CDS_Reavaliacao->setReconcileHandler(&ShowReconcileError);
+    CDS_Reavaliacao->setKeptChangesHandler(AskToSendKeptChanges);
     CDS_Reavaliacao->events.afterOpen = [this](DataSet &ds) { CDS_ReavaliacaoAfterOpen(ds); };
     CDS_Reavaliacao->events.afterInsert = [this](DataSet &ds) { CDS_ReavaliacaoAfterInsert(ds); };
     CDS_Reavaliacao->events.beforePost = [this](DataSet &ds) { CDS_ReavaliacaoBeforePost(ds); };

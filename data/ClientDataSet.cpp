@@ -3,6 +3,7 @@
 #include "data/Pipeline.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
+#include "data/ParameterBinding.h"
 #include "data/Provider.h"
 #include "data/Query.h"
 
@@ -62,6 +63,7 @@ struct RowData
     UpdateStatus status = UpdateStatus::Unmodified;
     bool inLog = false;
     bool removed = false; // gone for good (an insert cancelled, a delete applied)
+    bool kept = false;    // pending after an apply that refused it
 };
 
 struct ClientDataSet::Private
@@ -170,6 +172,7 @@ struct ClientDataSet::Private
         r->current.reset();
         r->status = UpdateStatus::Unmodified;
         r->inLog = false;
+        r->kept = false;
     }
     // Drops the row's pending change.
     void revert(RowData *r)
@@ -178,6 +181,7 @@ struct ClientDataSet::Private
             r->removed = true;
         r->current.reset();
         r->status = UpdateStatus::Unmodified;
+        r->kept = false;
         removeFromLog(r);
     }
     int viewIndexOf(const RowData *r) const
@@ -538,6 +542,8 @@ void ClientDataSet::setFieldValue(int field, const QVariant &value)
     if (!ok)
         throw DatabaseError(QStringLiteral("'%1' não é um valor válido para o campo '%2'")
                                 .arg(value.toString(), f->name()));
+    if (converted.metaType().id() == QMetaType::QString)
+        refuseNulCharacter(converted.toString());
     QVariant &slot = (*d->editRow->current)[size_t(field)];
     if (sameValue(slot, converted) && slot.metaType() == converted.metaType())
         return;
@@ -557,6 +563,8 @@ void ClientDataSet::insertRow(bool atEnd)
     fire(events.beforeInsert);
     fire(events.beforeScroll);
 
+    const int previousRow = currentRow();
+    const bool previousEof = eof(), previousBof = bof();
     RowData &r = d->arena.emplace_back();
     r.current = std::make_unique<Values>();
     r.current->reserve(size_t(fieldCount()));
@@ -586,8 +594,35 @@ void ClientDataSet::insertRow(bool atEnd)
     setState(DataSetState::Insert);
     if (notifying())
         emit fieldChanged(nullptr);
-    fire(events.afterInsert);
-    fire(events.afterScroll);
+    try {
+        fire(events.afterInsert);
+        // Defaults of the after-insert event (keys, parent codes) are no change of the
+        // user's: a row nobody touched after them is dropped, not posted, on leaving it.
+        d->modified = false;
+        fire(events.afterScroll);
+    } catch (...) {
+        // A half-made row must not stay behind to be edited and saved later.
+        d->editRow = nullptr;
+        d->modified = false;
+        r.removed = true;
+        const int at = d->viewIndexOf(&r);
+        if (at >= 0) {
+            if (notifying())
+                emit aboutToRemoveRow(at);
+            d->view.erase(d->view.begin() + at);
+            d->compactAll();
+            d->dropLookups();
+            if (notifying())
+                emit rowRemoved(at);
+        }
+        setCursor(previousRow, previousEof, previousBof);
+        setState(DataSetState::Browse);
+        if (notifying()) {
+            emit scrolled();
+            emit fieldChanged(nullptr);
+        }
+        throw;
+    }
 }
 
 void ClientDataSet::insert() { insertRow(false); }
@@ -635,6 +670,7 @@ void ClientDataSet::post()
             differs = !sameValue((*r->current)[size_t(f)], before);
         }
         if (differs) {
+            r->kept = false; // changed again: this save is the user's own
             if (r->status == UpdateStatus::Unmodified)
                 r->status = UpdateStatus::Modified;
             d->addToLog(r);
@@ -778,6 +814,7 @@ void ClientDataSet::deleteRecord()
     } else {
         r->current.reset();
         r->status = UpdateStatus::Deleted;
+        r->kept = false;
         d->addToLog(r);
     }
     if (notifying())
@@ -1069,49 +1106,12 @@ namespace kavro {
 
 namespace {
 
-std::optional<QByteArray> wireValue(const QVariant &v, unsigned *type, int *format)
-{
-    *type = 0; // the server takes the column's type
-    *format = 0;
-    if (!v.isValid() || v.isNull())
-        return std::nullopt;
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::SChar:
-        return QByteArray::number(v.toLongLong());
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        char buffer[32];
-        const auto r = std::to_chars(buffer, buffer + sizeof buffer, v.toDouble());
-        return QByteArray(buffer, r.ptr - buffer);
-    }
-    case QMetaType::Bool:
-        return QByteArray(v.toBool() ? "t" : "f");
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return (dt.date().toString(Qt::ISODate) + u' ' + dt.time().toString(u"HH:mm:ss.zzz")).toLatin1();
-    }
-    case QMetaType::QByteArray:
-        *type = pgtype::Bytea;
-        *format = 1;
-        return v.toByteArray();
-    default: {
-        const QString s = v.toString();
-        if (s.isEmpty())
-            return std::nullopt; // empty text is NULL
-        return s.toUtf8();
-    }
-    }
-}
-
+// The module's wire form, left untyped (bytea aside) so the server takes each value as the
+// type of the column it is written to or compared with.
 void bind(PipelineCommand &cmd, const QVariant &v)
 {
-    unsigned type = 0;
-    int format = 0;
-    std::optional<QByteArray> value = wireValue(v, &type, &format);
-    cmd.add(std::move(value), type, format);
+    WireParameter p = wireParameter(v);
+    cmd.add(std::move(p.value), p.type == pgtype::Bytea ? p.type : 0, p.format);
 }
 
 PipelineCommand plain(const char *sql)
@@ -1128,8 +1128,33 @@ int ClientDataSet::applyUpdates(int maxErrors)
     requireActive();
     checkBrowseMode();
     m_stats = ApplyStats();
-    if (d->log.empty())
+    std::vector<RowData *> rows = d->log;
+    const auto isKept = [](const RowData *r) { return r->kept; };
+    const auto kept = std::count_if(rows.begin(), rows.end(), isKept);
+    if (kept > 0 && m_keptChanges && !m_keptChanges(int(kept)))
+        rows.erase(std::remove_if(rows.begin(), rows.end(), isKept), rows.end());
+    if (rows.empty())
         return 0;
+    try {
+        return applyRows(rows, maxErrors);
+    } catch (...) {
+        // A deletion that did not happen shows its row again rather than waiting, unseen,
+        // to be sent along with some later save.
+        bool any = false;
+        for (RowData *r : rows) {
+            if (r->status == UpdateStatus::Deleted && !r->removed) {
+                d->revert(r);
+                any = true;
+            }
+        }
+        if (any)
+            rebuildView(bookmark());
+        throw;
+    }
+}
+
+int ClientDataSet::applyRows(const std::vector<RowData *> &rows, int maxErrors)
+{
     if (!m_provider || !m_provider->connection())
         throw DatabaseError(QStringLiteral("%1: conjunto de dados sem provedor").arg(objectName()));
     Provider &provider = *m_provider;
@@ -1178,14 +1203,14 @@ int ClientDataSet::applyUpdates(int maxErrors)
     };
 
     std::vector<Plan> plans;
-    plans.reserve(d->log.size());
+    plans.reserve(rows.size());
     std::vector<Step> steps;
     const bool ownTransaction = !conn.inTransaction();
     steps.push_back({plain(ownTransaction ? "BEGIN ISOLATION LEVEL READ COMMITTED"
                                           : "SAVEPOINT kavro_apply"),
                      Role::Control, -1});
 
-    for (RowData *r : d->log) {
+    for (RowData *r : rows) {
         Plan plan;
         plan.row = r;
         plan.kind = r->status == UpdateStatus::Inserted  ? UpdateKind::Insertion
@@ -1194,22 +1219,37 @@ int ClientDataSet::applyUpdates(int maxErrors)
         PipelineCommand cmd;
         QByteArray where;
         int n = 0;
+        auto compare = [&](int f) {
+            const QByteArray column = quoteIdentifier(field(f)->serverName()).toUtf8();
+            if (!where.isEmpty())
+                where += " AND ";
+            const QVariant old = d->originalOf(*r, f);
+            if (old.isNull() || (old.metaType().id() == QMetaType::QString && old.toString().isEmpty())) {
+                where += column + " IS NULL";
+            } else {
+                // In the column's own type, so a value held as a double or typed with more
+                // digits than the column keeps (0.1, 10:30:00.600) meets the stored one.
+                const QString &type = table.columns[size_t(table.indexOf(field(f)->serverName()))].type;
+                where += column + " = CAST($" + QByteArray::number(++n) + " AS " + type.toUtf8() + ")";
+                bind(cmd, old);
+            }
+        };
         auto addWhere = [&]() {
             for (int f = 0; f < nf; ++f) {
-                if (!whereField(f))
-                    continue;
-                const QByteArray column = quoteIdentifier(field(f)->serverName()).toUtf8();
-                if (!where.isEmpty())
-                    where += " AND ";
-                const QVariant old = d->originalOf(*r, f);
-                if (old.isNull() || (old.metaType().id() == QMetaType::QString && old.toString().isEmpty())) {
-                    where += column + " IS NULL";
-                } else {
-                    where += column + " = $" + QByteArray::number(++n);
-                    bind(cmd, old);
+                if (whereField(f))
+                    compare(f);
+            }
+            if (where.isEmpty())
+                return false;
+            // The columns an update changes must still hold what was read, or a concurrent
+            // change of the same column would be overwritten unseen.
+            if (plan.kind == UpdateKind::Modification) {
+                for (int f = 0; f < nf; ++f) {
+                    if (!whereField(f) && writable(f) && !field(f)->isBlob() && d->changed(*r, f))
+                        compare(f);
                 }
             }
-            return !where.isEmpty();
+            return true;
         };
         if (plan.kind == UpdateKind::Insertion) {
             QByteArray columns, params;
@@ -1286,8 +1326,14 @@ int ClientDataSet::applyUpdates(int maxErrors)
     };
     auto fatal = [&](const DatabaseError &error) {
         try {
-            if (conn.isOpen() && conn.inTransaction())
+            if (!conn.isOpen()) {
+                // The session took the apply's own transaction with it: nothing is left to
+                // undo, and the next statement may start afresh.
+                if (ownTransaction)
+                    conn.rollback();
+            } else if (conn.inTransaction()) {
                 rollbackAll();
+            }
         } catch (const DatabaseError &) {
             // The first error is the one to report.
         }
@@ -1591,6 +1637,16 @@ int ClientDataSet::applyUpdates(int maxErrors)
         d->compactAll();
         rebuildView(keep);
         throw;
+    }
+    for (const Plan &p : plans) {
+        RowData *r = p.row;
+        if (p.kind == UpdateKind::Deletion && r->status == UpdateStatus::Deleted) {
+            // Whatever was answered, a deletion that did not happen brings its row back.
+            d->revert(r);
+            structural = true;
+        } else if (r->inLog) {
+            r->kept = true;
+        }
     }
     d->compactAll();
     if (structural) {

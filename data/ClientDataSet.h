@@ -9,11 +9,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace kavro {
 
 class Provider;
 class ClientDataSet;
+struct RowData;
 
 // State of a row in the change log.
 enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
@@ -76,14 +78,18 @@ public:
     void setFetchProgress(std::function<void(qint64)> progress) { m_progress = std::move(progress); }
 
     // Editing. insert() adds a row before the current one, append() at the end; both post
-    // a pending row first. post() checks required fields after the before-post event.
+    // a pending row first. When the after-insert or after-scroll event throws, the new row
+    // goes again and the data set is left as it was before. post() checks required fields
+    // after the before-post event.
     void insert();
     void append();
     void edit();
     void post();
     void cancel();
     void deleteRecord();
-    // The edit buffer differs from the row as it was when editing began.
+    // The edit buffer differs from the row as it was when editing began; for a new row,
+    // as the after-insert event left it (its defaults are no change), so leaving a new row
+    // nobody touched drops it while an explicit post() still posts it.
     bool isModified() const;
 
     // Change log.
@@ -91,13 +97,21 @@ public:
     bool hasChanges() const { return changeCount() > 0; }
     UpdateStatus updateStatus() const; // of the current row
     UpdateStatus updateStatusAt(int row) const;
-    // Writes the change log (see platform "Applying changes"); returns the number of refused
-    // rows. maxErrors -1: no limit; more refusals than maxErrors roll everything back.
+    // Writes the change log; returns the number of refused rows. maxErrors -1: no limit;
+    // more refusals than maxErrors roll everything back. An update also compares the
+    // original values of the columns it changes, so a concurrent change of the same column
+    // is a refusal. A deletion that did not happen (refused, or the apply failed) leaves
+    // its row shown again and nothing pending for it.
     int applyUpdates(int maxErrors);
     const ApplyStats &lastApplyStats() const { return m_stats; }
     // Handler for refused rows, run row by row after the transaction has ended; without
     // one, a refused change stays pending (as Skip).
     void setReconcileHandler(ReconcileHandler handler) { m_reconcile = std::move(handler); }
+    // Asked before an apply that would carry changes an earlier apply left pending (refused
+    // rows the reconcile handler kept), with their number: true sends them too, false keeps
+    // them pending and sends the rest. Without one they are sent.
+    using KeptChangesHandler = std::function<bool(int rows)>;
+    void setKeptChangesHandler(KeptChangesHandler handler) { m_keptChanges = std::move(handler); }
     // Drops every pending change (deleted rows come back, inserted rows go).
     void cancelUpdates();
     // Drops the pending change of the current row.
@@ -148,12 +162,14 @@ private:
     void rebuildViewQuietly();
     void rebuildView(const void *keep);
     void placeByIndex(void *row);
+    int applyRows(const std::vector<RowData *> &rows, int maxErrors);
 
     std::unique_ptr<Private> d;
     Provider *m_provider = nullptr;
     int m_batchSize = 10000;
     std::function<void(qint64)> m_progress;
     ReconcileHandler m_reconcile;
+    KeptChangesHandler m_keptChanges;
     ApplyStats m_stats;
     bool m_filtered = false;
     QString m_indexFields;

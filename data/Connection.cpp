@@ -18,6 +18,18 @@ namespace {
 
 const QString transactionLostText = QStringLiteral(
     "A conexão com o banco de dados foi perdida durante uma transação; a transação foi desfeita.");
+const QString sessionLostText = QStringLiteral(
+    "A conexão com o banco de dados foi perdida; a operação não foi concluída. "
+    "A próxima tentativa abre uma nova conexão.");
+
+// What the server or libpq says when the session itself is over, whatever the socket's
+// state looks like yet.
+bool endsSession(const DatabaseError &error)
+{
+    const QString &state = error.sqlState();
+    return state.startsWith(u"08") || state == u"57P01" || state == u"57P02" || state == u"57P03"
+           || error.message().contains(u"server closed the connection unexpectedly");
+}
 
 void ignoreNotice(void *, const PGresult *) {}
 
@@ -176,7 +188,7 @@ void Connection::open()
     if (!conn)
         throw DatabaseError(QStringLiteral("Sem memória para abrir a conexão"), QStringLiteral("08001"));
     if (PQstatus(conn) != CONNECTION_OK) {
-        DatabaseError error(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), QStringLiteral("08001"));
+        DatabaseError error(DatabaseError::libpqText(PQerrorMessage(conn)), QStringLiteral("08001"));
         PQfinish(conn);
         throw error;
     }
@@ -273,15 +285,24 @@ void Connection::fail(PGresult *result, const QString &sql, bool hadTransaction)
 {
     DatabaseError error = DatabaseError::fromResult(result, PQerrorMessage(m_conn), sql);
     PQclear(result);
-    if (PQstatus(m_conn) == CONNECTION_BAD) {
-        // The next statement opens a new session (and runs the set-up again); statements
-        // of a transaction that died with the old one must not run outside it meanwhile.
-        closeQuietly();
-        error.setConnectionLost(true);
-        if (hadTransaction)
-            m_transactionLost = true;
-    }
+    dropIfSessionLost(error, hadTransaction);
     throw error;
+}
+
+void Connection::dropIfSessionLost(DatabaseError &error, bool hadTransaction)
+{
+    if (error.connectionLost() || !(endsSession(error) || (m_conn && PQstatus(m_conn) == CONNECTION_BAD)))
+        return;
+    // The next statement opens a new session (and runs the set-up again); statements of a
+    // transaction that died with the old one must not run outside it meanwhile.
+    closeQuietly();
+    if (hadTransaction)
+        m_transactionLost = true;
+    DatabaseError lost(sessionLostText, error.sqlState().isEmpty() ? QStringLiteral("08006") : error.sqlState(),
+                       error.statement());
+    lost.setDetail(error.displayText());
+    lost.setConnectionLost(true);
+    error = lost;
 }
 
 void Connection::beginTransaction(IsolationLevel level)

@@ -16,6 +16,8 @@ typedef struct pg_conn PGconn;
 
 namespace kavro {
 
+class DatabaseError;
+
 // A statement parameter. The QVariant's type says how it is sent: numbers as numeric
 // (C-locale text), dates as timestamp, text untyped (so the server converts it where
 // the column is a number), bytes as bytea. Empty text is NULL; a null QVariant of a
@@ -83,6 +85,13 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+
+    // After a failed statement: when the failure means the session is gone (the socket
+    // broke, or the server ended it: SQLSTATE class 08, 57P01 to 57P03), closes the
+    // connection so the next statement opens a new one with the set-up, and makes the
+    // error say so once. hadTransaction: a transaction was open before the statement; the
+    // rest of it must not run on the new session (see above).
+    void dropIfSessionLost(DatabaseError &error, bool hadTransaction);
 
     // The libpq connection, for a later layer's pipelining; null while closed.
     PGconn *handle() const { return m_conn; }

@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <QStringList>
+
 namespace kavro {
 
 DatabaseError::DatabaseError(QString message, QString sqlState, QString statement)
@@ -28,13 +30,24 @@ DatabaseError DatabaseError::fromResult(const PGresult *result, const char *conn
         error.m_constraint = field(result, PG_DIAG_CONSTRAINT_NAME);
         error.m_table = field(result, PG_DIAG_TABLE_NAME);
         if (error.m_message.isEmpty())
-            error.m_message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+            error.m_message = libpqText(PQresultErrorMessage(result));
     }
-    if (error.m_message.isEmpty() && connectionMessage)
-        error.m_message = QString::fromUtf8(connectionMessage).trimmed();
+    if (error.m_message.isEmpty())
+        error.m_message = libpqText(connectionMessage);
     if (error.m_message.isEmpty())
         error.m_message = QStringLiteral("Erro desconhecido do banco de dados");
     return error;
+}
+
+QString DatabaseError::libpqText(const char *message)
+{
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(message).split(u'\n', Qt::SkipEmptyParts)) {
+        const QString text = line.trimmed();
+        if (!text.isEmpty() && !lines.contains(text))
+            lines.append(text);
+    }
+    return lines.join(u'\n');
 }
 
 QString DatabaseError::displayText() const

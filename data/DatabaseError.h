@@ -20,6 +20,10 @@ public:
     static DatabaseError fromResult(const PGresult *result, const char *connectionMessage,
                                     const QString &statement);
 
+    // A message of libpq's own, trimmed and with each line once (libpq may append the
+    // same connection failure twice).
+    static QString libpqText(const char *message);
+
     const QString &message() const { return m_message; }
     const QString &sqlState() const { return m_sqlState; }
     const QString &detail() const { return m_detail; }

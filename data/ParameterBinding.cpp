@@ -1,5 +1,6 @@
 #include "data/ParameterBinding.h"
 
+#include "data/DatabaseError.h"
 #include "data/FieldType.h"
 
 #include <QDate>
@@ -8,6 +9,14 @@
 #include <charconv>
 
 namespace kavro {
+
+void refuseNulCharacter(QStringView text)
+{
+    if (text.contains(QChar(u'\0')))
+        throw DatabaseError(
+            QStringLiteral("O texto informado contém um caractere nulo (NUL), que não pode ser gravado."),
+            QStringLiteral("22021"));
+}
 
 WireParameter wireParameter(const QVariant &v)
 {
@@ -82,6 +91,7 @@ WireParameter wireParameter(const QVariant &v)
         break;
     default: {
         const QString text = v.toString();
+        refuseNulCharacter(text);
         if (!text.isEmpty()) // empty text is NULL, as in the original database
             p.value = text.toUtf8();
         break;

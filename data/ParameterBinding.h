@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QStringView>
 #include <QVariant>
 
 #include <optional>
@@ -16,7 +17,12 @@ struct WireParameter
 };
 
 // Numbers go as numeric (C-locale text), dates as timestamp, bytes as binary bytea, text
-// untyped; empty text is NULL; a null of a type is a NULL of that kind.
+// untyped; empty text is NULL; a null of a type is a NULL of that kind. Throws
+// DatabaseError for text holding a NUL character (see refuseNulCharacter).
 WireParameter wireParameter(const QVariant &value);
+
+// libpq sends text parameters NUL-terminated: a value holding U+0000 would reach the
+// server cut short, silently. Such text is refused with a DatabaseError instead.
+void refuseNulCharacter(QStringView text);
 
 } // namespace kavro

@@ -11,15 +11,18 @@ namespace kavro {
 
 namespace {
 
-[[noreturn]] void connectionFailed(Connection &connection, const QString &what)
+[[noreturn]] void connectionFailed(Connection &connection, const QString &what, bool hadTransaction)
 {
     PGconn *conn = connection.handle();
-    DatabaseError error(QString::fromUtf8(PQerrorMessage(conn)).trimmed(), QStringLiteral("08006"), what);
+    DatabaseError error(DatabaseError::libpqText(PQerrorMessage(conn)), QStringLiteral("08006"), what);
     if (error.message().isEmpty())
         error = DatabaseError(QStringLiteral("Falha de comunicação com o banco de dados"),
                               QStringLiteral("08006"), what);
-    error.setConnectionLost(PQstatus(conn) == CONNECTION_BAD);
-    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF && PQstatus(conn) != CONNECTION_BAD) {
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        connection.dropIfSessionLost(error, hadTransaction);
+        throw error;
+    }
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
         // Drain what is left so the connection is usable again.
         for (int guard = 0; guard < 1000000; ++guard) {
             PGresult *r = PQgetResult(conn);
@@ -31,9 +34,6 @@ namespace {
             PQclear(r);
         }
     }
-    // A dead session is dropped, so the next statement opens a new one instead of failing too.
-    if (error.connectionLost())
-        connection.close();
     throw error;
 }
 
@@ -55,8 +55,9 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
     if (!connection.isOpen())
         connection.open();
     PGconn *conn = connection.handle();
+    const bool hadTransaction = connection.inTransaction();
     if (PQenterPipelineMode(conn) != 1)
-        connectionFailed(connection, QStringLiteral("pipeline"));
+        connectionFailed(connection, QStringLiteral("pipeline"), hadTransaction);
 
     std::vector<const char *> values;
     std::vector<int> lengths;
@@ -76,16 +77,16 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
                               n ? values.data() : nullptr, n ? lengths.data() : nullptr,
                               n ? c.formats.data() : nullptr, 0)
             != 1)
-            connectionFailed(connection, QString::fromUtf8(c.sql));
+            connectionFailed(connection, QString::fromUtf8(c.sql), hadTransaction);
     }
     if (PQpipelineSync(conn) != 1)
-        connectionFailed(connection, QStringLiteral("sync"));
+        connectionFailed(connection, QStringLiteral("sync"), hadTransaction);
 
     for (size_t i = from; i < to; ++i) {
         PipelineOutcome &out = outcomes[i - from];
         PGresult *r = PQgetResult(conn);
         if (!r)
-            connectionFailed(connection, QString::fromUtf8(commands[i].sql));
+            connectionFailed(connection, QString::fromUtf8(commands[i].sql), hadTransaction);
         switch (PQresultStatus(r)) {
         case PGRES_COMMAND_OK:
         case PGRES_TUPLES_OK: {
@@ -106,6 +107,10 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
             out.kind = PipelineOutcome::Failed;
             out.error = DatabaseError::fromResult(r, PQerrorMessage(conn), QString::fromUtf8(commands[i].sql));
             PQclear(r);
+            // A session the server ended answers nothing more: no row of it was refused.
+            connection.dropIfSessionLost(out.error, hadTransaction);
+            if (out.error.connectionLost())
+                throw out.error;
             break;
         }
         // Each command's results end with a null.
@@ -116,7 +121,7 @@ std::vector<PipelineOutcome> runPipeline(Connection &connection,
     const bool synced = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
     PQclear(sync);
     if (!synced || PQexitPipelineMode(conn) != 1)
-        connectionFailed(connection, QStringLiteral("sync"));
+        connectionFailed(connection, QStringLiteral("sync"), hadTransaction);
     return outcomes;
 }
 

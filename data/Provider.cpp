@@ -109,7 +109,8 @@ const Provider::TableInfo &Provider::tableInfo(const QString &table)
             "       a.attname, a.attnum,"
             "       a.attnotnull AND NOT a.atthasdef AND a.attidentity = '' AND a.attgenerated = ''"
             "         AS required,"
-            "       COALESCE(a.attnum = ANY (i.indkey::int2[]), false) AS in_pk"
+            "       COALESCE(a.attnum = ANY (i.indkey::int2[]), false) AS in_pk,"
+            "       pg_catalog.format_type(a.atttypid, a.atttypmod) AS type"
             "  FROM pg_catalog.pg_class c"
             "  JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
             "  JOIN pg_catalog.pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0"
@@ -123,7 +124,8 @@ const Provider::TableInfo &Provider::tableInfo(const QString &table)
     for (int row = 0; row < r.rowCount(); ++row) {
         info.qualifiedName = r.stringAt(row, 0);
         info.columns.push_back({r.stringAt(row, 1), int(r.int64At(row, 2)),
-                                r.textAt(row, 3)[0] == 't', r.textAt(row, 4)[0] == 't'});
+                                r.textAt(row, 3)[0] == 't', r.textAt(row, 4)[0] == 't',
+                                r.stringAt(row, 5)});
     }
     if (info.columns.empty())
         throw DatabaseError(QStringLiteral("Tabela de atualização '%1' não encontrada").arg(table),

@@ -55,6 +55,7 @@ public:
         int number = 0;        // attnum
         bool required = false; // NOT NULL without a default
         bool inPrimaryKey = false;
+        QString type;          // as declared ("numeric(15,2)"), ready for a CAST
     };
     struct TableInfo
     {

@@ -38,6 +38,7 @@ TCF_EntryGrid7::TCF_EntryGrid7(QWidget *parent)
     Main_CDS->events.afterPost = [this](DataSet &) { Main_CDSAfterPost(); };
     Main_CDS->events.afterDelete = [this](DataSet &) { Main_CDSAfterDelete(); };
     Main_CDS->setReconcileHandler([this](const ReconcileError &e) { return Main_CDSReconcileError(e); });
+    Main_CDS->setKeptChangesHandler(AskToSendKeptChanges);
     // Rows come and go outside the events too (apply, reconcile, cancelUpdates).
     connect(Main_CDS, &DataSet::reset, this, &TCF_EntryGrid7::RefreshCommands);
     connect(Main_CDS, &DataSet::rowRemoved, this, &TCF_EntryGrid7::RefreshCommands);

@@ -411,3 +411,12 @@ ReconcileResult ShowReconcileError(const ReconcileError &error)
         return {ReconcileAction::Abort, {}};
     return form.result();
 }
+
+bool AskToSendKeptChanges(int rows)
+{
+    return PromptService::instance().question(
+               QStringLiteral("Há alterações de uma gravação anterior que não foram gravadas (%1 registro(s)). "
+                              "Deseja gravá-las agora também?")
+                   .arg(rows))
+           == PromptService::Answer::Yes;
+}

@@ -89,3 +89,7 @@ private:
 // The one update-error handler of the module's data sets: shows the dialog modally and
 // answers Abort when it is closed with anything but OK.
 kavro::ReconcileResult ShowReconcileError(const kavro::ReconcileError &error);
+
+// The module's answer before an apply that would carry changes an earlier apply left
+// pending: the user decides, through the prompt service, whether they go along.
+bool AskToSendKeptChanges(int rows);

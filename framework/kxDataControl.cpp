@@ -129,8 +129,9 @@ bool TkxDataControl::Delete()
         m_mainTable->endTransactionalApply(true);
     } catch (...) {
         try {
-            if (connection.inTransaction())
-                connection.rollback();
+            // Also when the session is gone with the transaction: the connection must hear
+            // that the transaction is over, or its next statement fails for it again.
+            connection.rollback();
         } catch (...) {
             // The connection is gone; the server has dropped the transaction with it.
         }

@@ -92,6 +92,7 @@ private slots:
     void recordShownModally();
     void longReadShowsProgress_data();
     void longReadShowsProgress();
+    void newAssetWithoutSequence();
 
 private:
     void openList();
@@ -663,6 +664,30 @@ void tst_AssetList::longReadShowsProgress()
         click(m_list->kxFiltro1->Button);
         QCOMPARE(ids().size(), 7);
     }
+}
+
+void tst_AssetList::newAssetWithoutSequence()
+{
+    // The asset code comes from a sequence that is missing: "Novo" stops at the defaults.
+    const double first = insertAsset(*m_db);
+    const double second = insertAsset(*m_db);
+    exec(QStringLiteral("DROP SEQUENCE kavro_fro.sq_equipamento"));
+    openList();
+    QVERIFY(locate(second));
+    const int shown = m_list->cxGrid1->model()->rowCount();
+    bool recordShown = false;
+    onModal(QStringLiteral("F_BemDetalhe"), [&](QWidget *w) {
+        recordShown = true;
+        w->hide();
+    });
+    click(m_list->B_Novo);
+    QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral("Sequence KAVRO_FRO.SQ_EQUIPAMENTO não existe!")});
+    QVERIFY(!recordShown);
+    QCOMPARE(m_list->Main_CDS->state(), DataSetState::Browse);
+    QCOMPARE(ids(), (QList<double>{first, second}));
+    QCOMPARE(m_list->cxGrid1->model()->rowCount(), shown);
+    QCOMPARE(currentId(), second);
+    QVERIFY(!m_list->Main_CDS->hasChanges());
 }
 
 QTEST_MAIN(tst_AssetList)

@@ -46,6 +46,12 @@ private slots:
     void rowSignalsArePaired();
     void untouchedNewRowIsDropped();
     void nothingWrittenWithoutKey();
+    void defaultsAreNoChange_data();
+    void defaultsAreNoChange();
+    void failedInsertLeavesNoRow_data();
+    void failedInsertLeavesNoRow();
+    void nulCharacterRefused_data();
+    void nulCharacterRefused();
 
 private:
     Connection &conn() { return m_db->admin(); }
@@ -863,6 +869,139 @@ void tst_ClientDataSet::nothingWrittenWithoutKey()
     QVERIFY2(message.startsWith(QStringLiteral("Não há campos para localizar o registro")), qPrintable(message));
     QCOMPARE(count(QStringLiteral("valor = 1")), 0);
     QCOMPARE(c.cds.changeCount(), 1);
+}
+
+void tst_ClientDataSet::defaultsAreNoChange_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<int>("changes");
+    // Leaving an untouched new row drops it; what is typed after the defaults is kept.
+    QTest::newRow("scroll, untouched") << "next" << false << 0;
+    QTest::newRow("locate, untouched") << "locate" << false << 0;
+    QTest::newRow("insert another, untouched") << "insert" << false << 0;
+    QTest::newRow("scroll, typed") << "next" << true << 1;
+    QTest::newRow("explicit post, untouched") << "post" << false << 1;
+}
+
+void tst_ClientDataSet::defaultsAreNoChange()
+{
+    QFETCH(QString, leave);
+    QFETCH(bool, typed);
+    QFETCH(int, changes);
+    Chain c(conn());
+    c.query.events.afterOpen = [](DataSet &q) { setFlagFieldNone(q, {"DESC_GRUPO"}); };
+    int nextId = 10;
+    c.cds.events.afterInsert = [&](DataSet &ds) {
+        ds.fieldByName(u"ID").setValue(nextId++);
+        ds.fieldByName(u"CODIGO").setValue(110);
+        ds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("PADRÃO"));
+    };
+    c.cds.open();
+    c.cds.insert();
+    QVERIFY(!c.cds.isModified());
+    if (typed) {
+        c.cds.fieldByName(u"VALOR").setValue(5);
+        QVERIFY(c.cds.isModified());
+    }
+    if (leave == u"next")
+        c.cds.next();
+    else if (leave == u"locate")
+        QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
+    else if (leave == u"insert")
+        c.cds.insert();
+    else
+        c.cds.post();
+    QCOMPARE(c.cds.changeCount(), changes);
+    const int rows = c.cds.recordCount() - (c.cds.state() == DataSetState::Insert ? 1 : 0);
+    QCOMPARE(rows, 5 + changes);
+    c.cds.cancel();
+    QCOMPARE(c.cds.applyUpdates(-1), 0);
+    QCOMPARE(count(QStringLiteral("id >= 10")), changes);
+}
+
+void tst_ClientDataSet::failedInsertLeavesNoRow_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("event");
+    QTest::newRow("insert, after-insert fails") << false << "afterInsert";
+    QTest::newRow("append, after-insert fails") << true << "afterInsert";
+    QTest::newRow("insert, after-scroll fails") << false << "afterScroll";
+}
+
+void tst_ClientDataSet::failedInsertLeavesNoRow()
+{
+    QFETCH(bool, append);
+    QFETCH(QString, event);
+    Chain c(conn());
+    c.cds.open();
+    c.cds.setCurrentRow(1);
+    QSignalSpy inserted(&c.cds, &DataSet::rowInserted);
+    QSignalSpy removed(&c.cds, &DataSet::rowRemoved);
+    // The new row's key from a sequence that is not there: the defaults stop halfway.
+    const DataSetEvent fails = [](DataSet &ds) {
+        ds.fieldByName(u"ID").setValue(10);
+        throw DatabaseError(QStringLiteral("Sequence DS_SQ_ITEM não existe!"));
+    };
+    (event == u"afterInsert" ? c.cds.events.afterInsert : c.cds.events.afterScroll) = fails;
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, append ? c.cds.append() : c.cds.insert());
+    QCOMPARE(c.cds.state(), DataSetState::Browse);
+    QCOMPARE(c.cds.recordCount(), 5);
+    QCOMPARE(c.cds.currentRow(), 1);
+    QCOMPARE(c.cds.fieldByName(u"ID").asInteger(), 2);
+    QCOMPARE(c.cds.changeCount(), 0);
+    QCOMPARE(inserted.count(), removed.count());
+    // Nothing half-made is left to edit and save.
+    c.cds.events = DataSetEvents();
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("CADEIRA AZUL"));
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 0);
+    QCOMPARE(count(QStringLiteral("true")), 5);
+    QCOMPARE(count(QStringLiteral("descricao = 'CADEIRA AZUL'")), 1);
+}
+
+void tst_ClientDataSet::nulCharacterRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("embedded NUL") << QStringLiteral("MESA") + QChar(0) + QStringLiteral("OCULTO") << true;
+    QTest::newRow("trailing NUL") << QStringLiteral("MESA") + QChar(0) << true;
+    QTest::newRow("tab, CR and LF") << QStringLiteral("MESA\tGRANDE\r\nSALA") << false;
+}
+
+void tst_ClientDataSet::nulCharacterRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+    const QString message = QStringLiteral("O texto informado contém um caractere nulo (NUL), que não pode ser gravado.");
+    Chain c(conn());
+    c.cds.open();
+    c.cds.edit();
+    try {
+        c.cds.fieldByName(u"DESCRICAO").setValue(text);
+        QVERIFY(!refused);
+    } catch (const DatabaseError &e) {
+        QVERIFY(refused);
+        QCOMPARE(e.message(), message);
+        QCOMPARE(c.cds.fieldByName(u"DESCRICAO").asString(), QStringLiteral("MESA"));
+    }
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 0);
+    QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM ds_item WHERE id = 1")).toString(),
+             refused ? QStringLiteral("MESA") : text);
+    // A parameter of a query or a search: refused before anything reaches the server.
+    Query q(&conn());
+    q.setSql(QStringLiteral("SELECT count(*) FROM ds_item WHERE descricao = :D"));
+    q.setParam(QStringLiteral("D"), text);
+    try {
+        q.open();
+        QVERIFY(!refused);
+        QCOMPARE(q.fieldByName(u"COUNT").asInteger(), 1);
+    } catch (const DatabaseError &e) {
+        QVERIFY(refused);
+        QCOMPARE(e.message(), message);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ClientDataSet)

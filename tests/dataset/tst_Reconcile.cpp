@@ -48,6 +48,11 @@ private slots:
     void manyRefusals();
     void insideCallersTransaction();
     void callerRollsBack();
+    void whereChanged_data();
+    void whereChanged();
+    void deletionOnLostSession();
+    void keptChangesAsked_data();
+    void keptChangesAsked();
 
 private:
     Connection &conn() { return m_db->admin(); }
@@ -115,10 +120,19 @@ void tst_Reconcile::deletionRefusedByForeignKey()
         QVERIFY(!f.curValue);
     }
     QCOMPARE(fieldOf(e, "DESCRICAO")->oldValue->toString(), QStringLiteral("CAMINHÃO"));
-    // Skipped: still pending, still in the database.
-    QCOMPARE(c.cds.changeCount(), 1);
-    QCOMPARE(c.cds.recordCount(), 4);
+    // Skipped: the deletion did not happen, so the row shows again and nothing is pending.
+    QCOMPARE(c.cds.changeCount(), 0);
+    QCOMPARE(c.cds.recordCount(), 5);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
     QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id = 3")).toInt(), 1);
+    // The next save of another row carries no DELETE along with it.
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 1));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(12);
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 0);
+    QCOMPARE(c.cds.lastApplyStats().rows, 1);
+    QCOMPARE(seen.size(), size_t(1));
 }
 
 void tst_Reconcile::insertionRefusedByCheck()
@@ -422,9 +436,10 @@ void tst_Reconcile::maxErrors()
     QVERIFY(!conn().inTransaction());
     QCOMPARE(dbValue(QStringLiteral("SELECT valor::text FROM ds_item WHERE id = 1")).toString(), rolledBack ? QStringLiteral("150.50") : QStringLiteral("11.00"));
     QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item WHERE id = 4")).toInt(), rolledBack ? 1 : 0);
-    // Rolled back: every change stays pending to be fixed and retried.
-    QCOMPARE(c.cds.changeCount(), rolledBack ? 3 : 1);
-    QCOMPARE(c.cds.recordCount(), 3);
+    // Rolled back: the change stays pending to be fixed and retried. Deletions that did
+    // not happen show their rows again instead.
+    QCOMPARE(c.cds.changeCount(), rolledBack ? 1 : 0);
+    QCOMPARE(c.cds.recordCount(), rolledBack ? 5 : 4);
 }
 
 void tst_Reconcile::manyRefusals()
@@ -500,6 +515,158 @@ void tst_Reconcile::callerRollsBack()
     QCOMPARE(c.cds.fieldByName(u"DESCRICAO").asString(), QStringLiteral("MESA"));
     QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item")).toInt(), 5);
     QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM ds_item WHERE id = 1")).toString(), QStringLiteral("MESA"));
+}
+
+void tst_Reconcile::whereChanged_data()
+{
+    QTest::addColumn<bool>("whereAll"); // where-all after SetFlagKey: the key is the only in-where
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("elsewhere"); // what another session changed meanwhile
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("refused");
+    const QVariant date = QDateTime(QDate(2024, 2, 1), QTime(8, 0));
+    QTest::newRow("same column") << false << 1 << "descricao = 'MESA REDONDA'" << "DESCRICAO" << QVariant("MESA NOVA") << true;
+    QTest::newRow("same column, where all") << true << 1 << "descricao = 'MESA REDONDA'" << "DESCRICAO" << QVariant("MESA NOVA") << true;
+    QTest::newRow("same numeric column") << false << 4 << "valor = 0.11" << "VALOR" << QVariant(0.2) << true;
+    QTest::newRow("same date column") << false << 3 << "data = data + interval '1 day'" << "DATA" << date << true;
+    QTest::newRow("other column") << false << 1 << "valor = 151" << "DESCRICAO" << QVariant("MESA NOVA") << false;
+    QTest::newRow("other column, where all") << true << 1 << "valor = 151" << "DESCRICAO" << QVariant("MESA NOVA") << false;
+    QTest::newRow("numeric 0.10 unchanged") << false << 4 << "descricao = 'ARMÁRIO ALTO'" << "VALOR" << QVariant(0.2) << false;
+    QTest::newRow("date unchanged") << false << 3 << "valor = 1" << "DATA" << date << false;
+    QTest::newRow("null original") << false << 2 << "valor = 1" << "DATA" << date << false;
+    QTest::newRow("null original of a memo") << false << 2 << "valor = 1" << "OBS" << QVariant("nova nota") << false;
+    QTest::newRow("integer code") << false << 2 << "valor = 1" << "CODIGO" << QVariant(202) << false;
+    QTest::newRow("picture left out") << false << 1 << "foto = '\\x01'" << "FOTO" << QVariant(QByteArray("\x02\x03", 2)) << false;
+}
+
+void tst_Reconcile::whereChanged()
+{
+    QFETCH(bool, whereAll);
+    QFETCH(int, id);
+    QFETCH(QString, elsewhere);
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(bool, refused);
+    Chain c(conn());
+    c.provider.setUpdateMode(whereAll ? UpdateMode::WhereAll : UpdateMode::WhereKeyOnly);
+    c.query.events.afterOpen = [](DataSet &q) {
+        setFlagKey(q, {"ID"});
+        setFlagFieldNone(q, {"DESC_GRUPO"});
+    };
+    c.cds.open();
+    std::vector<ReconcileError> seen;
+    c.cds.setReconcileHandler([&](const ReconcileError &e) {
+        seen.push_back(e);
+        return ReconcileResult{};
+    });
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), id));
+    const QString check = QStringLiteral("SELECT %1 FROM ds_item WHERE id = %2").arg(column).arg(id);
+    // What the other session wrote, read in the column's own terms.
+    secondConnection(*m_db)->exec(QStringLiteral("UPDATE ds_item SET %1 WHERE id = %2").arg(elsewhere).arg(id));
+    const QVariant theirs = dbValue(QStringLiteral("SELECT %1 FROM ds_item WHERE id = %2")
+                                        .arg(elsewhere.section(u' ', 0, 0)).arg(id));
+    c.cds.edit();
+    c.cds.fieldByName(column).setValue(value);
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), refused ? 1 : 0);
+    if (refused) {
+        QCOMPARE(seen.size(), size_t(1));
+        QCOMPARE(seen[0].error.message(), notFound);
+        // The update-error dialog shows what the other session wrote.
+        const ReconcileField *f = fieldOf(seen[0], qPrintable(column));
+        QVERIFY(f->curValue);
+        QCOMPARE(*f->curValue, theirs);
+        QCOMPARE(c.cds.changeCount(), 1);
+        QCOMPARE(dbValue(check), theirs);
+    } else {
+        QCOMPARE(c.cds.changeCount(), 0);
+        QCOMPARE(dbValue(check), value);
+        // The other session's change survives next to ours (a picture: the last one wins).
+        if (elsewhere.section(u' ', 0, 0).compare(column, Qt::CaseInsensitive) != 0)
+            QCOMPARE(dbValue(QStringLiteral("SELECT %1 FROM ds_item WHERE id = %2")
+                                 .arg(elsewhere.section(u' ', 0, 0)).arg(id)),
+                     theirs);
+    }
+}
+
+void tst_Reconcile::deletionOnLostSession()
+{
+    // The data set's session is ended by the server while the deletion is on its way.
+    auto own = secondConnection(*m_db);
+    Chain c(*own);
+    openWhereAll(c);
+    const qint64 pid = own->exec(QStringLiteral("SELECT pg_backend_pid()")).int64At(0, 0);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4));
+    c.cds.deleteRecord();
+    conn().exec(QStringLiteral("SELECT pg_terminate_backend(:PID::int, 10000)"), {{QStringLiteral("PID"), pid}});
+    try {
+        c.cds.applyUpdates(-1);
+        QFAIL("an apply on a terminated session succeeded");
+    } catch (const DatabaseError &e) {
+        QVERIFY(e.connectionLost());
+    }
+    QCOMPARE(c.cds.changeCount(), 0);
+    QCOMPARE(c.cds.recordCount(), 5);
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 4));
+    // The next save, of another row, goes through on a new session and deletes nothing.
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 1));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(13);
+    c.cds.post();
+    KAVRO_VERIFY_SQL(QCOMPARE(c.cds.applyUpdates(-1), 0));
+    QCOMPARE(c.cds.lastApplyStats().rows, 1);
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM ds_item")).toInt(), 5);
+    QCOMPARE(dbValue(QStringLiteral("SELECT valor::text FROM ds_item WHERE id = 1")).toString(), QStringLiteral("13.00"));
+}
+
+void tst_Reconcile::keptChangesAsked_data()
+{
+    QTest::addColumn<bool>("include");
+    QTest::addColumn<int>("sent");
+    QTest::newRow("sent along") << true << 2;
+    QTest::newRow("kept pending") << false << 1;
+}
+
+void tst_Reconcile::keptChangesAsked()
+{
+    QFETCH(bool, include);
+    QFETCH(int, sent);
+    Chain c(conn());
+    openWhereAll(c);
+    c.cds.setReconcileHandler([](const ReconcileError &) { return ReconcileResult{}; }); // "Pular"
+    QList<int> asked;
+    c.cds.setKeptChangesHandler([&](int rows) {
+        asked << rows;
+        return include;
+    });
+    // A change refused and kept pending by the user's answer.
+    secondConnection(*m_db)->exec(QStringLiteral("UPDATE ds_item SET valor = 151 WHERE id = 1"));
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("MESA NOVA"));
+    c.cds.post();
+    QCOMPARE(c.cds.applyUpdates(-1), 1);
+    QVERIFY(asked.isEmpty());
+    // The save of another row asks before taking it along.
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 2));
+    c.cds.edit();
+    c.cds.fieldByName(u"VALOR").setValue(81);
+    c.cds.post();
+    c.cds.applyUpdates(-1);
+    QCOMPARE(asked, QList<int>{1});
+    QCOMPARE(c.cds.lastApplyStats().rows, sent);
+    QCOMPARE(dbValue(QStringLiteral("SELECT valor::text FROM ds_item WHERE id = 2")).toString(), QStringLiteral("81.00"));
+    QCOMPARE(c.cds.changeCount(), 1);
+    QCOMPARE(c.cds.updateStatusAt(0), UpdateStatus::Modified);
+    // Changed again by the user, it is this save's own change: sent without a question.
+    asked.clear();
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 1));
+    c.cds.edit();
+    c.cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("MESA GRANDE"));
+    c.cds.post();
+    c.cds.applyUpdates(-1);
+    QVERIFY(asked.isEmpty());
+    QCOMPARE(c.cds.lastApplyStats().rows, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_Reconcile)

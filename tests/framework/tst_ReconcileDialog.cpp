@@ -370,7 +370,10 @@ void tst_ReconcileDialog::dialogCancelStopsWholeApply()
     });
     KAVRO_VERIFY_SQL(QCOMPARE(m_cds->applyUpdates(-1), 2));
     QCOMPARE(dialogs, 1);
-    QCOMPARE(m_cds->changeCount(), 2);
+    // The insertion stays pending; the deletion that did not happen shows its row again.
+    QCOMPARE(m_cds->changeCount(), 1);
+    QCOMPARE(m_cds->updateStatus(), UpdateStatus::Inserted);
+    QVERIFY(m_cds->locate(QStringLiteral("ID"), 3));
     QCOMPARE(dbValue(conn(), QStringLiteral("SELECT count(*) FROM fw_item")).toInt(), 3);
     closeAllWindows();
 }

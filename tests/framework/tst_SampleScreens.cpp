@@ -153,6 +153,7 @@ private slots:
     void closeUntouchedRowAsksNothing();
     void declinedDeleteStillRunsOwnHandler();
     void refusedRowReconciledFromRecordScreen();
+    void skippedChangeAskedBeforeNextSave();
     void printPreview();
     void failedDeleteBringsBackEveryChange();
     void editOnEmptyShowsNothing();
@@ -447,6 +448,41 @@ void tst_SampleScreens::refusedRowReconciledFromRecordScreen()
     QCOMPARE(list->Main_CDS->fieldByName(u"VALOR").asFloat(), 150.5);
     QVERIFY(!list->Main_CDS->hasChanges());
     QCOMPARE(dbValue(conn(), QStringLiteral("SELECT valor FROM fw_item WHERE id = 1")).toDouble(), 150.5);
+}
+
+void tst_SampleScreens::skippedChangeAskedBeforeNextSave()
+{
+    auto list = openList();
+    ClientDataSet &cds = *list->Main_CDS;
+    secondSession(*m_db)->exec(QStringLiteral("UPDATE fw_item SET valor = 151 WHERE id = 1"));
+    QVERIFY(cds.locate(QStringLiteral("ID"), 1));
+    cds.edit();
+    cds.fieldByName(u"VALOR").setValue(160);
+    bool refused = false;
+    onModal(QStringLiteral("ReconcileErrorForm"), [&](QWidget *dialog) {
+        refused = true;
+        auto *form = static_cast<TReconcileErrorForm *>(dialog);
+        clickAction(form, QStringLiteral("Pular"));
+        QTest::mouseClick(form->OKBtn, Qt::LeftButton);
+    });
+    list->DataControl->Post();
+    QVERIFY(refused);
+    QVERIFY(m_prompt->entries.isEmpty());
+    // Saving another row: the skipped change goes along only if the user says so.
+    QVERIFY(cds.locate(QStringLiteral("ID"), 2));
+    cds.edit();
+    cds.fieldByName(u"DESCRICAO").setValue(QStringLiteral("CADEIRA AZUL"));
+    m_prompt->answers = {PromptService::Answer::No};
+    list->DataControl->Post();
+    QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral(
+                                    "Há alterações de uma gravação anterior que não foram gravadas (1 registro(s)). "
+                                    "Deseja gravá-las agora também?")});
+    QCOMPARE(cds.lastApplyStats().rows, 1);
+    QCOMPARE(cds.changeCount(), 1);
+    QCOMPARE(dbValue(conn(), QStringLiteral("SELECT descricao || ' ' || valor FROM fw_item WHERE id IN (1, 2) ORDER BY id")).toString(),
+             QStringLiteral("MESA 151.00"));
+    QCOMPARE(dbValue(conn(), QStringLiteral("SELECT descricao FROM fw_item WHERE id = 2")).toString(),
+             QStringLiteral("CADEIRA AZUL"));
 }
 
 void tst_SampleScreens::printPreview()
