@@ -75,6 +75,8 @@ private slots:
     void wrongLoginPasswordShown();
     void rolePasswordNotInServerLog_data();
     void rolePasswordNotInServerLog();
+    void badServerNameShownOnceAndShort_data();
+    void badServerNameShownOnceAndShort();
     void terminatedBackendReconnects();
     void currentUserAndServerTime();
     void nextSequenceValue();
@@ -263,6 +265,35 @@ void tst_Session::rolePasswordNotInServerLog()
         QTRY_VERIFY((written += log.readAll()).contains("Senha do papel da aplicação inválida"));
     written += log.readAll();
     QVERIFY(!written.contains(secret));
+}
+
+// The host goes on to Ex_F_Bem after a DBSyncXE that failed: the user reads why once, in
+// a box short enough to read (and to draw at once), however long the value was.
+void tst_Session::badServerNameShownOnceAndShort_data()
+{
+    QTest::addColumn<QString>("serverName");
+    QTest::newRow("1 MB server name") << QString(1 << 20, u'x');
+    QTest::newRow("unknown host") << QStringLiteral("nohost.invalid/kavro");
+}
+
+void tst_Session::badServerNameShownOnceAndShort()
+{
+    QFETCH(QString, serverName);
+    const QString settings = m_db->settingsText("1").replace(m_db->uri(), serverName);
+    QVERIFY(settings.contains(serverName));
+    RecordingPromptService prompts;
+    runGuarded([&] { module::dbSyncXE(settings.toUtf8().constData()); });
+    runGuarded([&] { module::exFBem(1); });
+    QCOMPARE(prompts.entries.size(), 1);
+    const QString shown = prompts.entries[0].text;
+    QCOMPARE(prompts.entries[0].icon, PromptService::Icon::Error);
+    QVERIFY2(shown.size() <= PromptService::kMaxTextLength + 1, qPrintable(shown.left(200)));
+    QVERIFY(!shown.contains(QString(PromptService::kMaxRunLength + 1, u'x')));
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
+
+    // Given good settings again, the next call connects and reports nothing.
+    connect("1");
+    QCOMPARE(prompts.entries.size(), 1);
 }
 
 void tst_Session::terminatedBackendReconnects()
