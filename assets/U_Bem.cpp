@@ -551,13 +551,18 @@ void TF_Bem::Main_CDSBeforeDelete(DataSet &dataSet)
     const Result r = Main_QRY->connection()->exec(
         kNotaEntradaSql, {{QStringLiteral("CODIGO_EMPRESA"), dataSet.value(u"CODIGO_EMPRESA")},
                           {QStringLiteral("ID_BEM"), dataSet.value(u"ID_BEM")}});
-    if (r.rowCount() == 0)
-        return;
-    PromptService::instance().error(
-        QStringLiteral("Não é permitido a exclusão do Bem, pois está relacionado a um item de Nota de Entrada "
-                       "de Materiais.\n Empresa:")
-        + r.value(0, 3).toString() + QStringLiteral(", Documento: ") + r.value(0, 1).toString());
-    throw Abort();
+    if (r.rowCount() > 0) {
+        PromptService::instance().error(
+            QStringLiteral("Não é permitido a exclusão do Bem, pois está relacionado a um item de Nota de Entrada "
+                           "de Materiais.\n Empresa:")
+            + r.value(0, 3).toString() + QStringLiteral(", Documento: ") + r.value(0, 1).toString());
+        throw Abort();
+    }
+    // A delete cannot be taken back: one stray click must not be enough, so Enter says No.
+    const QString pergunta = QStringLiteral("Excluir o bem %1 – %2?")
+                                 .arg(dataSet.value(u"CODIGO_BEM").toString(), dataSet.value(u"DESCRICAO").toString());
+    if (PromptService::instance().question(pergunta, false, PromptService::Answer::No) != PromptService::Answer::Yes)
+        throw Abort();
 }
 
 void TF_Bem::b_CancelarBaixaClick()

@@ -1,6 +1,7 @@
 #include "components/kxPesquisa.h"
 
 #include "components/kxDBEdit.h"
+#include "data/DataSource.h"
 #include "data/DatabaseError.h"
 #include "data/Field.h"
 #include "data/Provider.h"
@@ -183,8 +184,33 @@ void TMerivant::setReturn(QLineEdit *control)
     if (FRetorno)
         FRetorno->removeEventFilter(this);
     FRetorno = control;
-    if (control)
+    FUnresolved = QString();
+    if (control) {
         control->installEventFilter(this);
+        connect(control, &QLineEdit::textEdited, this, &TMerivant::userTyped, Qt::UniqueConnection);
+    }
+}
+
+void TMerivant::userTyped()
+{
+    QLineEdit *control = FRetorno;
+    if (!control || sender() != control)
+        return;
+    FUnresolved = control->text();
+    // The edit's data source may be bound or changed after the return control was set.
+    if (auto *aware = dynamic_cast<DataAware *>(control)) {
+        if (DataSource *source = aware->dataSource())
+            connect(source, &DataSource::updateData, this, &TMerivant::lookUpBeforePost, Qt::UniqueConnection);
+    }
+}
+
+void TMerivant::lookUpBeforePost()
+{
+    if (!FRetorno || FUnresolved.isNull() || FRetorno->text() != FUnresolved || FUnresolved.isEmpty())
+        return;
+    PesquisaBanco = true;
+    if (!describeFromDatabase())
+        throw Abort();
 }
 
 bool TMerivant::eventFilter(QObject *watched, QEvent *event)
@@ -243,7 +269,7 @@ void TMerivant::setDescriptionText(const QString &text)
         FDescricao->setText(text);
 }
 
-void TMerivant::describeFromDatabase()
+bool TMerivant::describeFromDatabase()
 {
     FAOwner->Param();
     if (!FConexao)
@@ -275,12 +301,15 @@ void TMerivant::describeFromDatabase()
     if (valid && found.rowCount() > 0) {
         const int desc = FResultDesc - 1;
         setDescriptionText(desc >= 0 && desc < found.columnCount() ? cellAsText(found, 0, desc).toString() : QString());
-        return;
+        if (FRetorno && FRetorno->text() == typed)
+            FUnresolved = QString();
+        return true;
     }
     PromptService::instance().error(FMsgNotFound);
     setDescriptionText(FMsgNotFound);
     if (FRetorno)
         FRetorno->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 void TMerivant::describeFromResultSet()

@@ -122,7 +122,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void describeFromDatabase();
+    // A code the user typed is not saved until its lookup found it: the post of the
+    // return control's data set looks up a code still unresolved (typed and not found,
+    // or typed and saved without leaving) and refuses the post when it is not found.
+    void userTyped();
+    void lookUpBeforePost();
+    // Whether a row came back; on none the not-found message, label and focus.
+    bool describeFromDatabase();
     void describeFromResultSet();
     void setDescriptionText(const QString &text);
 
@@ -141,6 +147,8 @@ private:
     TOperador FOperador = TOperador::Contendo;
     QPointer<QLabel> FDescricao;
     TkxParams FParametro;
+    // What the user typed into the return control and no lookup found yet (null: none).
+    QString FUnresolved;
 };
 
 // The flat lookup button beside a code field: F3 or a click opens the search over the

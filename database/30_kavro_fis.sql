@@ -206,8 +206,9 @@ CREATE TABLE kavro_fis.conta_corrente_ciap (
     CONSTRAINT pk_conta_corrente_ciap PRIMARY KEY (id_conta_corrente_ciap),
     CONSTRAINT uk_conta_corrente_ciap_parcela UNIQUE (id_bem, numero_parcela),
     CONSTRAINT uk_conta_corrente_ciap_mes UNIQUE (id_bem, ano, mes),
+    -- fiscal records keep their asset: tg_bem_exclusao refuses the delete by name
     CONSTRAINT fk_conta_corrente_ciap_bem FOREIGN KEY (id_bem)
-        REFERENCES kavro_fis.bem (id_bem) ON DELETE CASCADE,
+        REFERENCES kavro_fis.bem (id_bem) ON DELETE RESTRICT,
     CONSTRAINT ck_conta_corrente_ciap_parcela CHECK (numero_parcela > 0),
     CONSTRAINT ck_conta_corrente_ciap_mes CHECK (mes BETWEEN 1 AND 12),
     CONSTRAINT ck_conta_corrente_ciap_ativo CHECK (ativo IN (0, 1))
@@ -258,7 +259,7 @@ CREATE TABLE kavro_fis.bem_reavaliacao (
     data_criacao                  timestamp(0),
     CONSTRAINT pk_bem_reavaliacao PRIMARY KEY (id_bem_reavaliacao),
     CONSTRAINT fk_bem_reavaliacao_bem FOREIGN KEY (id_bem)
-        REFERENCES kavro_fis.bem (id_bem) ON DELETE CASCADE
+        REFERENCES kavro_fis.bem (id_bem) ON DELETE RESTRICT
 );
 CREATE INDEX ix_bem_reavaliacao_bem ON kavro_fis.bem_reavaliacao (id_bem, data_reavaliacao);
 

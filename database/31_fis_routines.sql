@@ -138,6 +138,40 @@ CREATE TRIGGER tg_conta_corrente_ciap_referencia
   FOR EACH ROW EXECUTE FUNCTION kavro_fis.tg_conta_corrente_ciap_referencia();
 
 ------------------------------------------------------------------------------
+-- Deleting an asset
+------------------------------------------------------------------------------
+
+-- An asset with fiscal records (CIAP instalments, depreciation entries, revaluations) is
+-- part of the books and stays; the refusal names what holds it, in the user's words.
+-- Its location history and aggregate links go with it (foreign keys with cascade).
+CREATE FUNCTION kavro_fis.tg_bem_exclusao() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+  v_motivos text[];
+BEGIN
+  SELECT array_remove(ARRAY[
+           CASE WHEN EXISTS (SELECT 1 FROM kavro_fis.conta_corrente_ciap c WHERE c.id_bem = OLD.id_bem)
+                THEN 'parcelas de CIAP' END,
+           CASE WHEN EXISTS (SELECT 1 FROM kavro_fis.conta_corrente_depreciacao d WHERE d.id_bem = OLD.id_bem)
+                THEN 'lançamentos de depreciação' END,
+           CASE WHEN EXISTS (SELECT 1 FROM kavro_fis.bem_reavaliacao r WHERE r.id_bem = OLD.id_bem)
+                THEN 'reavaliações' END], NULL)
+    INTO v_motivos;
+  IF cardinality(v_motivos) > 0 THEN
+    RAISE EXCEPTION 'O bem % não pode ser excluído: possui %.', OLD.codigo_bem,
+      CASE WHEN cardinality(v_motivos) = 1 THEN v_motivos[1]
+           ELSE array_to_string(v_motivos[1:cardinality(v_motivos) - 1], ', ')
+                || ' e ' || v_motivos[cardinality(v_motivos)] END
+      USING ERRCODE = 'P0001';
+  END IF;
+  RETURN OLD;
+END $$;
+
+CREATE TRIGGER tg_bem_exclusao
+  BEFORE DELETE ON kavro_fis.bem
+  FOR EACH ROW EXECUTE FUNCTION kavro_fis.tg_bem_exclusao();
+
+------------------------------------------------------------------------------
 -- Aggregated assets
 ------------------------------------------------------------------------------
 

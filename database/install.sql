@@ -17,6 +17,12 @@ BEGIN;
 \ir 50_kavro_man.sql
 \ir 90_finish.sql
 \if :{?role_password}
+-- psql writes the password into the statement text: keep this one statement out of the
+-- server's logs, whatever they are set to record.
+SET LOCAL log_statement = 'none';
+SET LOCAL log_min_duration_statement = -1;
+SET LOCAL log_min_duration_sample = -1;
+SET LOCAL log_min_error_statement = 'panic';
 CALL kavro.pkg_kavro_define_senha_papel(:'role_password');
 \endif
 COMMIT;

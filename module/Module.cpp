@@ -131,8 +131,7 @@ void dbSyncXE(const char *settings)
     else
         connection.setParam(QStringLiteral("DEFAULT COMPANY"), company);
     // A second call opens a new session with the values just given and runs the set-up again.
-    connection.close();
-    connection.open();
+    Global_Library->Connect();
 }
 
 void setEmpresa(double company)
@@ -189,6 +188,7 @@ void exFBem(int modal)
             delete list;
         }
     } release{list};
+    Global_Library->EnsureConnected();
     if (!clockAcceptable(ServerDateTime(), Clock::instance().now())) {
         PromptService::instance().warning(clockWarning.toString());
         return;

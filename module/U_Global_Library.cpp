@@ -3,6 +3,8 @@
 #include "module/ModuleLocale.h"
 #include "module/RolePassword.h"
 
+#include "data/Abort.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -186,4 +188,29 @@ void TGlobal_Library::SetupSession(kavro::Connection &connection)
     connection.exec(QStringLiteral("CALL kavro.set_nls_parameters()"));
     connection.exec(QStringLiteral("CALL kavro.pkg_kavro_set_empresa(:empresa)"),
                     {{QStringLiteral("empresa"), defaultCompany(connection)}});
+}
+
+void TGlobal_Library::Connect()
+{
+    FFailedOpening.clear();
+    DBXConnection.close();
+    EnsureConnected();
+}
+
+void TGlobal_Library::EnsureConnected()
+{
+    if (DBXConnection.isOpen())
+        return;
+    try {
+        DBXConnection.open();
+    } catch (const kavro::Abort &) {
+        throw;
+    } catch (const std::exception &e) {
+        const QString reported = QString::fromUtf8(e.what());
+        if (!FFailedOpening.isEmpty() && reported == FFailedOpening)
+            throw kavro::Abort();
+        FFailedOpening = reported;
+        throw;
+    }
+    FFailedOpening.clear();
 }

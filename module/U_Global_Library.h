@@ -77,6 +77,17 @@ public:
 
     // The session set-up, run after every opening of DBXConnection.
     static void SetupSession(kavro::Connection &connection);
+
+    // Opens a new session with the settings just given (DBSyncXE); a failure is thrown
+    // and remembered.
+    void Connect();
+    // Opens the connection when it is closed (an export that needs it). A failure that
+    // repeats word for word the one already reported for the same settings stops the
+    // caller silently (kavro::Abort): the user saw that message once already.
+    void EnsureConnected();
+
+private:
+    QString FFailedOpening; // what the last failed opening reported; empty after a success
 };
 
 // The module-wide reference; null before load and after LibExit.

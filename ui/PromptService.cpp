@@ -24,7 +24,37 @@ PromptService *PromptService::setInstance(PromptService *service)
     return previous;
 }
 
-void MessageBoxPromptService::message(Icon icon, const QString &text, const QString &givenTitle)
+void PromptService::message(Icon icon, const QString &text, const QString &title)
+{
+    showMessage(icon, shortened(text), title);
+}
+
+PromptService::Answer PromptService::question(const QString &text, bool withCancel, Answer defaultButton)
+{
+    return ask(shortened(text), withCancel, defaultButton);
+}
+
+QString PromptService::shortened(const QString &text)
+{
+    const QChar ellipsis(0x2026);
+    QString out;
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size() && out.size() <= kMaxTextLength; ++i) {
+        const QChar c = text[i];
+        run = c.isSpace() ? 0 : run + 1;
+        if (run <= kMaxRunLength)
+            out += c;
+        else if (run == kMaxRunLength + 1)
+            out += ellipsis;
+    }
+    if (out.size() > kMaxTextLength) {
+        out.truncate(kMaxTextLength);
+        out += ellipsis;
+    }
+    return out;
+}
+
+void MessageBoxPromptService::showMessage(Icon icon, const QString &text, const QString &givenTitle)
 {
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     QString title = QStringLiteral("Informação");
@@ -46,14 +76,16 @@ void MessageBoxPromptService::message(Icon icon, const QString &text, const QStr
     box.exec();
 }
 
-PromptService::Answer MessageBoxPromptService::question(const QString &text, bool withCancel)
+PromptService::Answer MessageBoxPromptService::ask(const QString &text, bool withCancel, Answer defaultButton)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (withCancel)
         buttons |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), text, buttons,
                     QApplication::activeWindow());
-    box.setDefaultButton(QMessageBox::Yes);
+    box.setDefaultButton(defaultButton == Answer::Yes  ? QMessageBox::Yes
+                         : defaultButton == Answer::No ? QMessageBox::No
+                                                       : QMessageBox::Cancel);
     switch (box.exec()) {
     case QMessageBox::Yes:
         return Answer::Yes;
@@ -74,14 +106,14 @@ RecordingPromptService::~RecordingPromptService()
     PromptService::setInstance(m_previous);
 }
 
-void RecordingPromptService::message(Icon icon, const QString &text, const QString &title)
+void RecordingPromptService::showMessage(Icon icon, const QString &text, const QString &title)
 {
     entries.append({false, icon, text, title});
 }
 
-PromptService::Answer RecordingPromptService::question(const QString &text, bool withCancel)
+PromptService::Answer RecordingPromptService::ask(const QString &text, bool withCancel, Answer defaultButton)
 {
-    entries.append({true, Icon::Information, text});
+    entries.append({true, Icon::Information, text, QString(), defaultButton});
     Answer answer = answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     if (answer == Answer::Cancel && !withCancel)
         answer = Answer::No;

@@ -16,26 +16,40 @@ public:
     virtual ~PromptService();
 
     // A modal box with one OK button; an empty title takes the icon's own ("Aviso", ...).
-    virtual void message(Icon icon, const QString &text, const QString &title = QString()) = 0;
-    // Yes and No, plus Cancel where the caller can still stop (closing a screen).
-    virtual Answer question(const QString &text, bool withCancel = false) = 0;
+    void message(Icon icon, const QString &text, const QString &title = QString());
+    // Yes and No, plus Cancel where the caller can still stop (closing a screen); Enter
+    // answers `defaultButton`, so a question about losing data defaults to No.
+    Answer question(const QString &text, bool withCancel = false, Answer defaultButton = Answer::Yes);
 
     void information(const QString &text) { message(Icon::Information, text); }
     void warning(const QString &text, const QString &title = QString()) { message(Icon::Warning, text, title); }
     void error(const QString &text) { message(Icon::Error, text); }
 
+    // The text a box shows: a box must stay readable and quick whatever a value holds (a
+    // server name of a megabyte, a long description), so every run of more than
+    // kMaxRunLength characters without a blank, and then the whole text beyond
+    // kMaxTextLength, is cut and ends in "…".
+    static QString shortened(const QString &text);
+    static constexpr int kMaxRunLength = 120;
+    static constexpr int kMaxTextLength = 1000;
+
     // The module's service; QMessageBox unless a test installed another one.
     static PromptService &instance();
     // Installs a service (not owned; nullptr restores the default) and returns the previous one.
     static PromptService *setInstance(PromptService *service);
+
+protected:
+    // The text comes shortened.
+    virtual void showMessage(Icon icon, const QString &text, const QString &title) = 0;
+    virtual Answer ask(const QString &text, bool withCancel, Answer defaultButton) = 0;
 };
 
 // The real one: QMessageBox, parented to the active window.
 class MessageBoxPromptService : public PromptService
 {
-public:
-    void message(Icon icon, const QString &text, const QString &title = QString()) override;
-    Answer question(const QString &text, bool withCancel = false) override;
+protected:
+    void showMessage(Icon icon, const QString &text, const QString &title) override;
+    Answer ask(const QString &text, bool withCancel, Answer defaultButton) override;
 };
 
 // For tests: records every message and question and answers from a script.
@@ -48,13 +62,11 @@ public:
         Icon icon = Icon::Information;
         QString text;
         QString title; // as the caller gave it; empty for the icon's own
+        Answer defaultButton = Answer::Yes; // of a question
     };
 
     RecordingPromptService();  // installs itself
     ~RecordingPromptService() override; // puts back the previous service
-
-    void message(Icon icon, const QString &text, const QString &title = QString()) override;
-    Answer question(const QString &text, bool withCancel = false) override;
 
     // Answers given to the next questions, in order; then defaultAnswer.
     QList<Answer> answers;
@@ -63,6 +75,10 @@ public:
 
     QStringList texts() const;
     void clear() { entries.clear(); }
+
+protected:
+    void showMessage(Icon icon, const QString &text, const QString &title) override;
+    Answer ask(const QString &text, bool withCancel, Answer defaultButton) override;
 
 private:
     PromptService *m_previous = nullptr;

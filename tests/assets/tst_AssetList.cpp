@@ -1,11 +1,12 @@
 // The asset register list: check boxes and order, visibility profiles, company choice,
-// refusal of deleting a purchased asset, exit-note text, the manual write-off and its
+// the delete's question and its refusals, exit-note text, the manual write-off and its
 // cancellation, refresh keeping the position, the filter panel and the record screen
 // shown for "Novo" and "Altera".
 #include "AssetsFixture.h"
 
 #include "assets/U_Bem.h"
 #include "assets/U_BemDetalhe.h"
+#include "framework/UReconcilie.h"
 #include "components/kxFiltro.h"
 #include "data/ClientDataSet.h"
 #include "module/Module.h"
@@ -13,6 +14,8 @@
 #include "ui/DBLookupComboBox.h"
 
 #include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressDialog>
 #include <QToolButton>
 
@@ -333,46 +336,84 @@ void tst_AssetList::company()
 
 void tst_AssetList::deleteAsset_data()
 {
-    QTest::addColumn<int>("noteCompany"); // 0: no entry note
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("entry note of its company") << 1 << true;
-    QTest::newRow("no entry note") << 0 << false;
+    QTest::addColumn<bool>("entryNote");
+    QTest::addColumn<bool>("ciap");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("entry note of its company") << true << false << Answer::Yes << false;
+    QTest::newRow("answered No") << false << false << Answer::No << false;
+    QTest::newRow("answered Yes") << false << false << Answer::Yes << true;
+    QTest::newRow("CIAP instalments") << false << true << Answer::Yes << false;
 }
 
 void tst_AssetList::deleteAsset()
 {
-    QFETCH(int, noteCompany);
-    QFETCH(bool, refused);
+    QFETCH(bool, entryNote);
+    QFETCH(bool, ciap);
+    QFETCH(Answer, answer);
+    QFETCH(bool, deleted);
     const double keep = insertAsset(*m_db);
-    const double id = insertAsset(*m_db);
-    if (noteCompany) {
+    const double id = insertAsset(*m_db, {{QStringLiteral("codigo_bem"), 1501},
+                                          {QStringLiteral("descricao"), QStringLiteral("NOTEBOOK DELL")}});
+    // What the asset owns: a location history row and its link as an aggregate of `keep`.
+    exec(QStringLiteral("UPDATE kavro_fis.bem SET responsavel = 'JOSE' WHERE id_bem = %1").arg(id));
+    exec(QStringLiteral("INSERT INTO kavro_fis.bem_agregado (id_bem_agregado, id_bem, id_agregado) VALUES (1, %1, %2)")
+             .arg(keep)
+             .arg(id));
+    if (entryNote) {
         exec(QStringLiteral("INSERT INTO kavro_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, nota_entrada,"
-                            " data_entrada) VALUES (10, %1, 4567, '2024-01-10')")
-                 .arg(noteCompany));
+                            " data_entrada) VALUES (10, 1, 4567, '2024-01-10')"));
         exec(QStringLiteral("INSERT INTO kavro_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada)"
                             " VALUES (20, 10)"));
         exec(QStringLiteral("INSERT INTO kavro_mat.item_entrada_bem (id_item_entrada_bem, sequencial_item_entrada,"
                             " id_bem) VALUES (30, 20, %1)")
                  .arg(id));
     }
+    if (ciap)
+        exec(QStringLiteral("CALL kavro_fis.pkg_conta_corrente_ciap_gerar_parcela(%1, '2024-01-10', 480, 48)").arg(id));
+    m_prompt->answers = {answer};
     openList();
     QVERIFY(locate(id));
     QVERIFY(m_list->B_Exclui->isEnabled());
+    QString refusal;
+    if (ciap) {
+        onModal(QStringLiteral("ReconcileErrorForm"), [&](QWidget *dialog) {
+            auto *form = static_cast<TReconcileErrorForm *>(dialog);
+            refusal = form->ErrorMsg->toPlainText();
+            QTest::mouseClick(form->CancelBtn, Qt::LeftButton);
+        });
+    }
     click(m_list->B_Exclui);
-    const int left = dbValue(QStringLiteral("SELECT count(*) FROM kavro_fis.bem WHERE id_bem = %1").arg(id)).toInt();
-    if (refused) {
+    const auto count = [&](const QString &table) {
+        return dbValue(QStringLiteral("SELECT count(*) FROM %1 WHERE id_bem = %2").arg(table).arg(id)).toInt();
+    };
+    const int agregados = dbValue(QStringLiteral("SELECT count(*) FROM kavro_fis.bem_agregado")).toInt();
+    if (entryNote) {
         QCOMPARE(m_prompt->texts(),
                  QStringList{QStringLiteral("Não é permitido a exclusão do Bem, pois está relacionado a um item de "
                                             "Nota de Entrada de Materiais.\n Empresa:1, Documento: 4567")});
         QCOMPARE(m_prompt->entries.first().icon, PromptService::Icon::Error);
-        QCOMPARE(left, 1);
-        QCOMPARE(ids(), (QList<double>{keep, id}));
-        QCOMPARE(currentId(), id);
     } else {
-        QVERIFY(m_prompt->entries.isEmpty());
-        QCOMPARE(left, 0);
-        QCOMPARE(ids(), QList<double>{keep});
+        QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral("Excluir o bem 1501 – NOTEBOOK DELL?")});
+        QVERIFY(m_prompt->entries.first().isQuestion);
+        QCOMPARE(m_prompt->entries.first().defaultButton, Answer::No);
+    }
+    QCOMPARE(refusal.contains(QStringLiteral("O bem 1501 não pode ser excluído: possui parcelas de CIAP.")), ciap);
+    if (deleted) {
+        QCOMPARE(count(QStringLiteral("kavro_fis.bem")), 0);
+        QCOMPARE(count(QStringLiteral("kavro_fis.historico_bem")), 0);
+        QCOMPARE(agregados, 0);
         QVERIFY(!m_list->Main_CDS->hasChanges());
+    } else {
+        QCOMPARE(count(QStringLiteral("kavro_fis.bem")), 1);
+        QCOMPARE(count(QStringLiteral("kavro_fis.historico_bem")), 1);
+        QCOMPARE(agregados, 1);
+        QCOMPARE(count(QStringLiteral("kavro_fis.conta_corrente_ciap")), ciap ? 48 : 0);
+    }
+    if (!ciap) {
+        QCOMPARE(ids(), deleted ? QList<double>{keep} : (QList<double>{keep, id}));
+        if (!deleted)
+            QCOMPARE(currentId(), id);
     }
 }
 

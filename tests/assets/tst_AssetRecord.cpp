@@ -1,7 +1,8 @@
 // The asset record driven as a user drives it: the list's row is put into insert or edit,
 // the record is shown modally and typed into; the category and rate rules, the locks of a
-// written-off asset, the activation panel, brand and model, the photo tab of a new asset,
-// "Novo", every road out, and the inactive supplier and responsible warnings.
+// written-off asset, the activation panel, brand and model, a code no lookup found, the
+// photo tab of a new asset, "Novo", every road out, and the inactive supplier and
+// responsible warnings.
 #include "AssetsFixture.h"
 
 #include "assets/U_Bem.h"
@@ -63,6 +64,8 @@ private slots:
     void modelWithoutBrand();
     void unknownModelCleared_data();
     void unknownModelCleared();
+    void unresolvedCodeIsNotSaved_data();
+    void unresolvedCodeIsNotSaved();
     void photoTabSavesNewAssetFirst();
     void photoErrorsAndDelete();
     void depreciationFiguresOnEnteringTab_data();
@@ -335,6 +338,61 @@ void tst_AssetRecord::unknownModelCleared()
         QCOMPARE(field("CODIGO_MODELO_BEM").isNull(), !kept);
         QCOMPARE(r->DBE_Modelo->text(), kept ? model : QString());
     });
+}
+
+// A login limited to company 1 types company 2: whether the user leaves the field (the
+// lookup says not found) or saves straight away, "Grava" refuses the code and keeps the
+// rest of the typing.
+void tst_AssetRecord::unresolvedCodeIsNotSaved_data()
+{
+    QTest::addColumn<bool>("leave");
+    QTest::newRow("left the field") << true;
+    QTest::newRow("saved without leaving") << false;
+}
+
+void tst_AssetRecord::unresolvedCodeIsNotSaved()
+{
+    QFETCH(bool, leave);
+    const QString login = qEnvironmentVariable("KAVRO_USER_FROTA");
+    const QString password = qEnvironmentVariable("KAVRO_USER_FROTA_PASSWORD");
+    if (login.isEmpty() || password.isEmpty())
+        QSKIP("KAVRO_USER_FROTA and its password are not set");
+    const double id = insertAsset(*m_db, {{QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    m_db->adminExec(QStringLiteral("UPDATE kavro_rh.funcionario SET username = lower(:login) WHERE codigo_funcionario = 1001"),
+                    {{QStringLiteral("login"), login}});
+    KAVRO_VERIFY_SQL(module::dbSyncXE(m_db->settingsText(QStringLiteral("1"), login, password).toUtf8().constData()));
+    openList();
+    QVERIFY(locate(id));
+    rows().edit();
+    const QString notFound = QStringLiteral("Empresa Não Encontrada");
+    runRecord([&](TF_BemDetalhe *r) {
+        typeAndLeave(r->DBE_NumeroSerie, QStringLiteral("SER-9"), r->DBE_Placa);
+        if (leave) {
+            typeAndLeave(r->DBE_Empresa, QStringLiteral("2"), r->DBE_NumeroSerie);
+            QCOMPARE(m_prompt->texts(), QStringList{notFound});
+            m_prompt->clear();
+        } else {
+            r->DBE_Empresa->setFocus();
+            r->DBE_Empresa->selectAll();
+            QTest::keyClicks(r->DBE_Empresa, QStringLiteral("2"));
+        }
+        QTest::mouseClick(r->B_Grava, Qt::LeftButton);
+        QCOMPARE(m_prompt->texts(), QStringList{notFound});
+        QVERIFY(r->isVisible());
+        QCOMPARE(rows().state(), DataSetState::Edit);
+        QCOMPARE(QApplication::focusWidget(), r->DBE_Empresa);
+        QCOMPARE(r->DBE_Empresa->text(), QStringLiteral("2"));
+        QCOMPARE(field("NUMERO_SERIE").asString(), QStringLiteral("SER-9"));
+        QCOMPARE(dbValue(QStringLiteral("SELECT codigo_empresa FROM kavro_fis.bem WHERE id_bem = %1").arg(id)).toInt(), 1);
+        // A code the lookup finds saves.
+        typeAndLeave(r->DBE_Empresa, QStringLiteral("1"), r->DBE_NumeroSerie);
+        QTest::mouseClick(r->B_Grava, Qt::LeftButton);
+        QVERIFY(!r->isVisible());
+    });
+    QCOMPARE(dbValue(QStringLiteral("SELECT codigo_empresa || '/' || numero_serie FROM kavro_fis.bem WHERE id_bem = %1")
+                         .arg(id))
+                 .toString(),
+             QStringLiteral("1/SER-9"));
 }
 
 void tst_AssetRecord::photoTabSavesNewAssetFirst()

@@ -66,13 +66,15 @@ QVariantMap merged(QVariantMap base, const QVariantMap &more)
 class ScriptedPrompts : public RecordingPromptService
 {
 public:
-    Answer question(const QString &text, bool withCancel = false) override
+    std::function<void()> onQuestion;
+
+protected:
+    Answer ask(const QString &text, bool withCancel, Answer defaultButton) override
     {
         if (onQuestion)
             onQuestion();
-        return RecordingPromptService::question(text, withCancel);
+        return RecordingPromptService::ask(text, withCancel, defaultButton);
     }
-    std::function<void()> onQuestion;
 };
 
 } // namespace

@@ -73,6 +73,10 @@ private slots:
     void sessionRoleAndLanguage();
     void wrongRolePasswordRefused();
     void wrongLoginPasswordShown();
+    void rolePasswordNotInServerLog_data();
+    void rolePasswordNotInServerLog();
+    void badServerNameShownOnceAndShort_data();
+    void badServerNameShownOnceAndShort();
     void terminatedBackendReconnects();
     void currentUserAndServerTime();
     void nextSequenceValue();
@@ -220,6 +224,76 @@ void tst_Session::wrongLoginPasswordShown()
     QCOMPARE(prompts.entries.size(), 1);
     QVERIFY(!prompts.entries[0].text.contains("not-the-password"));
     QVERIFY(!Global_Library->DBXConnection.isOpen());
+}
+
+// An administrator who logs everything for the database (statements, durations, the
+// parameters of statements and of errors) still finds no role password in the server log.
+void tst_Session::rolePasswordNotInServerLog_data()
+{
+    QTest::addColumn<QByteArray>("password"); // empty: the right one
+    QTest::newRow("right password") << QByteArray();
+    QTest::newRow("wrong password") << QByteArray("WRONG-ROLE-PASSWORD-7Q2X");
+}
+
+void tst_Session::rolePasswordNotInServerLog()
+{
+    QFETCH(QByteArray, password);
+    QFile log(qEnvironmentVariable("KAVRO_DB_DIR") + QStringLiteral("/log/server.log"));
+    if (!log.open(QIODevice::ReadOnly))
+        QSKIP("the server log of the test cluster is not readable here");
+    const QByteArray secret = password.isEmpty() ? qgetenv("KAVRO_ROLE_PASSWORD") : password;
+    ScopedEnv rolePassword("KAVRO_ROLE_PASSWORD", secret);
+    const QString db = m_db->name();
+    for (const char *setting : {"log_statement = 'all'", "log_min_duration_statement = 0",
+                                "log_parameter_max_length = -1", "log_parameter_max_length_on_error = -1",
+                                "log_min_error_statement = 'error'"})
+        KAVRO_VERIFY_SQL(m_db->adminExec(QStringLiteral("ALTER DATABASE \"%1\" SET %2").arg(db, QLatin1String(setting))));
+    struct Reset
+    {
+        TestDatabase &db;
+        ~Reset() { db.adminExec(QStringLiteral("ALTER DATABASE \"%1\" RESET ALL").arg(db.name())); }
+    } reset{*m_db};
+    log.seek(log.size());
+
+    RecordingPromptService prompts;
+    runGuarded([&] { module::dbSyncXE(m_db->settingsText("1").toUtf8().constData()); });
+    QCOMPARE(Global_Library->DBXConnection.isOpen(), password.isEmpty());
+    QByteArray written;
+    // The check itself is in the log, so the settings above took effect.
+    QTRY_VERIFY((written += log.readAll()).contains("pkg_kavro_verifica_senha_papel"));
+    if (!password.isEmpty())
+        QTRY_VERIFY((written += log.readAll()).contains("Senha do papel da aplicação inválida"));
+    written += log.readAll();
+    QVERIFY(!written.contains(secret));
+}
+
+// The host goes on to Ex_F_Bem after a DBSyncXE that failed: the user reads why once, in
+// a box short enough to read (and to draw at once), however long the value was.
+void tst_Session::badServerNameShownOnceAndShort_data()
+{
+    QTest::addColumn<QString>("serverName");
+    QTest::newRow("1 MB server name") << QString(1 << 20, u'x');
+    QTest::newRow("unknown host") << QStringLiteral("nohost.invalid/kavro");
+}
+
+void tst_Session::badServerNameShownOnceAndShort()
+{
+    QFETCH(QString, serverName);
+    const QString settings = m_db->settingsText("1").replace(m_db->uri(), serverName);
+    QVERIFY(settings.contains(serverName));
+    RecordingPromptService prompts;
+    runGuarded([&] { module::dbSyncXE(settings.toUtf8().constData()); });
+    runGuarded([&] { module::exFBem(1); });
+    QCOMPARE(prompts.entries.size(), 1);
+    const QString shown = prompts.entries[0].text;
+    QCOMPARE(prompts.entries[0].icon, PromptService::Icon::Error);
+    QVERIFY2(shown.size() <= PromptService::kMaxTextLength + 1, qPrintable(shown.left(200)));
+    QVERIFY(!shown.contains(QString(PromptService::kMaxRunLength + 1, u'x')));
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
+
+    // Given good settings again, the next call connects and reports nothing.
+    connect("1");
+    QCOMPARE(prompts.entries.size(), 1);
 }
 
 void tst_Session::terminatedBackendReconnects()
