@@ -8,6 +8,7 @@
 
 #include <libpq-fe.h>
 
+#include <QCollator>
 #include <QHash>
 
 #include <algorithm>
@@ -20,10 +21,17 @@ namespace kavro {
 namespace {
 
 // Order of an index: nulls first, then the values' own order; 0 when equal or unordered.
+// Text goes in Brazilian order, as the server sorts it: "água" next to "Agulha", not
+// after "Zebra".
 int compareIndexValues(const QVariant &x, const QVariant &y)
 {
     if (x.isNull() || y.isNull())
         return int(y.isNull()) - int(x.isNull());
+    if (x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString) {
+        static const QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const int c = collator.compare(x.toString(), y.toString());
+        return int(c > 0) - int(c < 0);
+    }
     const auto c = QVariant::compare(x, y);
     if (c == QPartialOrdering::Less)
         return -1;

@@ -59,6 +59,7 @@ private slots:
     void headerClicks_orderThroughIndex_data();
     void headerClicks_orderThroughIndex();
     void headerClicks_postedRowKeepsItsPlace();
+    void headerClicks_textInBrazilianOrder();
     void rowKeys_insertAppendDelete_data();
     void rowKeys_insertAppendDelete();
     void rowKeys_appendedRowIsTypedAndPosted();
@@ -726,6 +727,22 @@ void tst_DBGrid::headerClicks_postedRowKeepsItsPlace()
     QCOMPARE(m_ds->value(u"NOME").toString(), QStringLiteral("ZZZ"));
     m_ds->events.beforePost = {};
     m_ds->cancel();
+}
+
+void tst_DBGrid::headerClicks_textInBrazilianOrder()
+{
+    QList<ItemRow> items;
+    int id = 0;
+    for (const char *name : {"ZEBRA", "ÓCULOS", "abelha", "Ovo", "ÉGUA"})
+        items.append({++id, QString::fromUtf8(name), 1.0, QVariant(), 1, QStringLiteral("ATIVOS")});
+    fillItems(*m_ds, items);
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    clickHeader(grid, grid->dataModel()->columnOf(u"NOME"));
+    QStringList names;
+    for (int row = 0; row < m_ds->recordCount(); ++row)
+        names.append(m_ds->valueAt(row, 1).toString());
+    QCOMPARE(names, (QStringList{"abelha", "ÉGUA", "ÓCULOS", "Ovo", "ZEBRA"}));
 }
 
 // Keys pressed on the grid (QKeySequence text) with the cursor on a row; the rows, the
