@@ -73,6 +73,7 @@ PesquisaDialog::PesquisaDialog(QWidget *parent, const QString &gridName) : QDial
 
     Grid = new DBGrid(this);
     Grid->setObjectName(gridName);
+    Grid->setHeaderSorting(false); // each dialog orders by a title click in its own way
     layout->addWidget(Grid, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -9,6 +9,7 @@
 
 #include <libpq-fe.h>
 
+#include <QCollator>
 #include <QHash>
 
 #include <algorithm>
@@ -21,16 +22,55 @@ namespace kavro {
 namespace {
 
 // Order of an index: nulls first, then the values' own order; 0 when equal or unordered.
+// Text goes in Brazilian order, as the server sorts it: "água" next to "Agulha", not
+// after "Zebra".
 int compareIndexValues(const QVariant &x, const QVariant &y)
 {
     if (x.isNull() || y.isNull())
         return int(y.isNull()) - int(x.isNull());
+    if (x.metaType().id() == QMetaType::QString && y.metaType().id() == QMetaType::QString) {
+        static const QCollator collator(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        const int c = collator.compare(x.toString(), y.toString());
+        return int(c > 0) - int(c < 0);
+    }
     const auto c = QVariant::compare(x, y);
     if (c == QPartialOrdering::Less)
         return -1;
     if (c == QPartialOrdering::Greater)
         return 1;
     return 0;
+}
+
+// One field of an index and its direction.
+struct IndexKey
+{
+    int field;
+    bool descending;
+};
+
+// "A;B DESC": the fields of an index, each ascending unless followed by DESC (or ASC). A
+// name that is a field as written stays a name, even when it ends in one of those words.
+// Unknown names throw when strict and are left out otherwise.
+std::vector<IndexKey> parseIndex(const DataSet &dataSet, const QString &names, bool strict)
+{
+    std::vector<IndexKey> keys;
+    for (const QString &part : names.split(u';', Qt::SkipEmptyParts)) {
+        QString name = part.trimmed();
+        bool descending = false;
+        if (!dataSet.findField(name)) {
+            const qsizetype blank = name.lastIndexOf(u' ');
+            const QStringView order = QStringView(name).mid(blank + 1);
+            if (blank > 0 && (order.compare(u"DESC", Qt::CaseInsensitive) == 0
+                              || order.compare(u"ASC", Qt::CaseInsensitive) == 0)) {
+                descending = order.size() == 4;
+                name = name.left(blank).trimmed();
+            }
+        }
+        const Field *f = strict ? &dataSet.fieldByName(name) : dataSet.findField(name);
+        if (f)
+            keys.push_back({f->index(), descending});
+    }
+    return keys;
 }
 
 using Values = std::vector<QVariant>;
@@ -80,7 +120,7 @@ struct ClientDataSet::Private
     bool modified = false;
 
     std::function<bool(const Record &)> filter;
-    std::vector<int> indexFields;
+    std::vector<IndexKey> indexFields;
 
     // Locate: field list → key → first row in present order.
     std::unordered_map<std::string, QHash<QByteArray, int>> lookups;
@@ -335,11 +375,7 @@ void ClientDataSet::open()
     d->all.reserve(d->arena.size());
     for (RowData &r : d->arena)
         d->all.push_back(&r);
-    d->indexFields.clear();
-    for (const QString &name : m_indexFields.split(u';', Qt::SkipEmptyParts)) {
-        if (Field *f = findField(name.trimmed()))
-            d->indexFields.push_back(f->index());
-    }
+    d->indexFields = parseIndex(*this, m_indexFields, false);
     rebuildViewQuietly();
     if (keyField >= 0 && d->view.size() == d->arena.size())
         d->integerLookups.emplace(keyField, std::move(keyIndex));
@@ -438,14 +474,14 @@ void ClientDataSet::rebuildViewQuietly()
         std::vector<QVariant> keys(n * k);
         for (size_t i = 0; i < n; ++i)
             for (size_t j = 0; j < k; ++j)
-                keys[i * k + j] = d->valueOf(*d->view[i], d->indexFields[j]);
+                keys[i * k + j] = d->valueOf(*d->view[i], d->indexFields[j].field);
         std::vector<size_t> order(n);
         for (size_t i = 0; i < n; ++i)
             order[i] = i;
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             for (size_t j = 0; j < k; ++j) {
                 if (const int c = compareIndexValues(keys[a * k + j], keys[b * k + j]))
-                    return c < 0;
+                    return d->indexFields[j].descending ? c > 0 : c < 0;
             }
             return false;
         });
@@ -498,8 +534,7 @@ void ClientDataSet::setIndexFieldNames(const QString &names)
     d->indexFields.clear();
     if (!isActive())
         return;
-    for (const QString &name : names.split(u';', Qt::SkipEmptyParts))
-        d->indexFields.push_back(fieldByName(name.trimmed()).index());
+    d->indexFields = parseIndex(*this, names, true);
     rebuildView(bookmark());
 }
 
@@ -709,9 +744,9 @@ void ClientDataSet::placeByIndex(void *row)
     if (from < 0)
         return;
     auto less = [&](const RowData *a, const RowData *b) {
-        for (int f : d->indexFields) {
-            if (const int c = compareIndexValues(d->valueOf(*a, f), d->valueOf(*b, f)))
-                return c < 0;
+        for (const IndexKey &key : d->indexFields) {
+            if (const int c = compareIndexValues(d->valueOf(*a, key.field), d->valueOf(*b, key.field)))
+                return key.descending ? c > 0 : c < 0;
         }
         return false;
     };

@@ -135,8 +135,9 @@ public:
     void setFiltered(bool filtered);
     bool isFiltered() const { return m_filtered; }
 
-    // Orders the rows by these fields ("A;B", ascending; a posted row moves to its place);
-    // empty keeps the fetch order.
+    // Orders the rows by these fields, "A;B DESC": each ascending unless followed by DESC
+    // (ASC may be written too); a posted row moves to its place. Empty keeps the fetch
+    // order. An unknown field throws.
     void setIndexFieldNames(const QString &names);
     const QString &indexFieldNames() const { return m_indexFields; }
 

@@ -3,6 +3,7 @@
 #include "ui/DBGrid.h"
 
 #include <QPainter>
+#include <QStyleOptionHeader>
 
 namespace kavro {
 
@@ -68,8 +69,18 @@ void BandedHeaderView::paintSection(QPainter *painter, const QRect &rect, int lo
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     painter->setPen(styles ? styles->header.text : palette().buttonText().color());
     painter->setFont(styles ? styles->header.font : font());
+    QRect textRect = r.adjusted(3, 0, -3, 0);
+    if (isSortIndicatorShown() && sortIndicatorSection() == logicalIndex) {
+        const int size = std::min(r.height() / 2, 9);
+        QStyleOptionHeader arrow;
+        arrow.initFrom(this);
+        arrow.rect = QRect(r.right() - size - 3, r.center().y() - size / 2, size, size);
+        arrow.sortIndicator = sortIndicatorOrder() == Qt::AscendingOrder ? QStyleOptionHeader::SortDown
+                                                                         : QStyleOptionHeader::SortUp;
+        style()->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &arrow, painter, this);
+        textRect.setRight(arrow.rect.left() - 2);
+    }
     const QString caption = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-    const QRect textRect = r.adjusted(3, 0, -3, 0);
     painter->drawText(textRect, int(m_grid->headerAlignment() | Qt::AlignVCenter),
                       painter->fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
     painter->restore();

@@ -2,13 +2,12 @@
 
 #include "data/DatabaseError.h"
 #include "data/Field.h"
+#include "ui/CalendarPopup.h"
 
 #include <QAction>
-#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QStyle>
-#include <QVBoxLayout>
 
 namespace kavro {
 
@@ -133,29 +132,10 @@ void DBDateEdit::showCalendar()
 {
     if (isReadOnly() || !isEnabled() || !dataLink().canModify())
         return;
-    auto *popup = new QWidget(this, Qt::Popup);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setObjectName(QStringLiteral("calendarPopup"));
-    auto *layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *calendar = new QCalendarWidget(popup);
-    calendar->setObjectName(QStringLiteral("calendar"));
-    const QDate current = date();
-    calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
-    layout->addWidget(calendar);
-    connect(calendar, &QCalendarWidget::activated, popup, [this, popup](const QDate &d) {
-        popup->close();
+    showCalendarPopup(this, date(), [this](const QDate &picked) {
         setFocus(Qt::PopupFocusReason);
-        pick(d);
+        pick(picked);
     });
-    connect(calendar, &QCalendarWidget::clicked, popup, [this, popup](const QDate &d) {
-        popup->close();
-        setFocus(Qt::PopupFocusReason);
-        pick(d);
-    });
-    popup->move(mapToGlobal(QPoint(0, height())));
-    popup->show();
-    calendar->setFocus(Qt::PopupFocusReason);
 }
 
 void DBDateEdit::pick(const QDate &picked)

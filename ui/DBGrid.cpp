@@ -6,16 +6,14 @@
 #include "data/Field.h"
 #include "module/ErrorGuard.h"
 #include "ui/BandedHeaderView.h"
+#include "ui/GridDelegate.h"
+#include "ui/PromptService.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyledItemDelegate>
 
 namespace kavro {
 
@@ -64,59 +62,13 @@ private:
     DBGrid *m_grid;
 };
 
-namespace {
-
-// Commits through the module's guard (a refused value shows its message and the cell keeps
-// the field's value) and gives lookup columns a search button.
-class GridDelegate : public QStyledItemDelegate
-{
-public:
-    explicit GridDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        const GridColumn &c = m_grid->dataModel()->column(index.column());
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && c.lookup) {
-            QAction *search = line->addAction(m_grid->style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                              QLineEdit::TrailingPosition);
-            search->setObjectName(QStringLiteral("lookup"));
-            const int row = index.row();
-            const QString name = c.fieldName;
-            DBGrid *grid = m_grid;
-            QObject::connect(search, &QAction::triggered, grid,
-                             [grid, row, name] { emit grid->lookupRequested(row, name); });
-        }
-        return editor;
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        runGuarded([&] { QStyledItemDelegate::setModelData(editor, model, index); });
-    }
-
-    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                     const QModelIndex &index) override
-    {
-        bool result = false;
-        runGuarded([&] { result = QStyledItemDelegate::editorEvent(event, model, option, index); });
-        return result;
-    }
-
-private:
-    DBGrid *m_grid;
-};
-
-} // namespace
-
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent), m_model(new DataSetModel(this)), m_header(new BandedHeaderView(this)),
-      m_footer(new GridFooter(this))
+      m_footer(new GridFooter(this)), m_delegate(new GridDelegate(this))
 {
     setModel(m_model);
     setHorizontalHeader(m_header);
-    setItemDelegate(new GridDelegate(this));
+    setItemDelegate(m_delegate);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,6 +85,7 @@ DBGrid::DBGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         invalidateSummaries();
         applyColumns();
+        showSortOrder();
         followCursor();
     });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
@@ -149,6 +102,11 @@ DBGrid::DBGrid(QWidget *parent)
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { invalidateSummaries(); });
     connect(m_header, &QHeaderView::sectionResized, this, [this] { m_footer->update(); });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] { m_footer->update(); });
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_headerSorting)
+            orderByColumn(column);
+    });
+    setHeaderSorting(true);
 }
 
 DBGrid::~DBGrid() = default;
@@ -362,9 +320,7 @@ void DBGrid::commitCellEdit()
         return;
     // Unguarded: a value the field refuses stops whoever asked (a post), and the editor
     // stays open with the text to correct.
-    const QMetaProperty user = editor->metaObject()->userProperty();
-    if (user.isValid())
-        m_model->setData(index, editor->property(user.name()), Qt::EditRole);
+    m_delegate->writeEditor(editor, index);
     QTableView::closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
 }
 
@@ -422,8 +378,89 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent *event)
     emit cellDoubleClicked(index.row(), m_model->column(index.column()).fieldName);
 }
 
+void DBGrid::setHeaderSorting(bool on)
+{
+    m_headerSorting = on;
+    if (on)
+        m_header->setSectionsClickable(true);
+    showSortOrder();
+}
+
+void DBGrid::orderByColumn(int column)
+{
+    auto *cds = qobject_cast<ClientDataSet *>(dataSet());
+    const Field *f = m_model->fieldAt(column);
+    if (!cds || !cds->isActive() || !f)
+        return;
+    // The first click orders ascending; a click on the column the rows ascend by turns
+    // the order round.
+    const bool ascending = cds->indexFieldNames().compare(f->name(), Qt::CaseInsensitive) == 0;
+    runGuarded([&] { cds->setIndexFieldNames(ascending ? f->name() + QStringLiteral(" DESC") : f->name()); });
+    showSortOrder();
+}
+
+void DBGrid::showSortOrder()
+{
+    const auto *cds = qobject_cast<ClientDataSet *>(dataSet());
+    const QString index = cds ? cds->indexFieldNames() : QString();
+    // An order by one shown column, as a header click gives, shows its arrow; any other
+    // order (several fields, a field no column shows) shows none.
+    for (int column = 0; m_headerSorting && !index.isEmpty() && column < m_model->columnCount(); ++column) {
+        const Field *f = m_model->fieldAt(column);
+        if (!f)
+            continue;
+        if (index.compare(f->name(), Qt::CaseInsensitive) == 0) {
+            m_header->setSortIndicator(column, Qt::AscendingOrder);
+            m_header->setSortIndicatorShown(true);
+            return;
+        }
+        if (index.compare(f->name() + QStringLiteral(" DESC"), Qt::CaseInsensitive) == 0) {
+            m_header->setSortIndicator(column, Qt::DescendingOrder);
+            m_header->setSortIndicatorShown(true);
+            return;
+        }
+    }
+    m_header->setSortIndicatorShown(false);
+}
+
+void DBGrid::setRowKeys(bool on)
+{
+    m_rowKeys = on;
+}
+
+bool DBGrid::rowKey(QKeyEvent *event)
+{
+    auto *cds = qobject_cast<ClientDataSet *>(dataSet());
+    if (!cds || !cds->isActive())
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Insert && modifiers == Qt::NoModifier) {
+        runGuarded([&] { cds->insert(); });
+        return true;
+    }
+    if (event->key() == Qt::Key_Delete && modifiers == Qt::ControlModifier) {
+        if (!cds->isEmpty()
+            && PromptService::instance().question(QStringLiteral("Deseja excluir registro?"))
+                   == PromptService::Answer::Yes)
+            runGuarded([&] { cds->deleteRecord(); });
+        return true;
+    }
+    if (event->key() == Qt::Key_Down && modifiers == Qt::NoModifier && !cds->isEmpty()
+        && cds->currentRow() == cds->recordCount() - 1) {
+        // A new row the user has not touched gets no other after it.
+        if (cds->state() != DataSetState::Insert || cds->isModified())
+            runGuarded([&] { cds->append(); });
+        return true;
+    }
+    return false;
+}
+
 void DBGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (m_rowKeys && state() != EditingState && rowKey(event)) {
+        event->accept();
+        return;
+    }
     const QModelIndex index = currentIndex();
     if (event->key() == Qt::Key_F3 && index.isValid() && m_model->column(index.column()).lookup) {
         emit lookupRequested(index.row(), m_model->column(index.column()).fieldName);
@@ -480,19 +517,42 @@ void DBGrid::updateGeometries()
         return;
     m_inGeometry = true;
     QTableView::updateGeometries();
-    if (m_footerVisible) {
-        // The footer takes the bottom of the viewport's place; the last row still scrolls
-        // into view above it.
-        QMargins margins = viewportMargins();
-        margins.setBottom(m_footer->preferredHeight());
-        setViewportMargins(margins);
-        QScrollBar *bar = verticalScrollBar();
-        const int content = verticalHeader()->length();
-        bar->setRange(0, std::max(0, content - viewport()->height()));
-        bar->setPageStep(viewport()->height());
-    }
+    if (m_footerVisible)
+        reserveFooterRoom();
     layoutFooter();
     m_inGeometry = false;
+}
+
+// The footer lies over the bottom strip of the viewport, so the viewport's margins stay
+// QTableView's own and never change with a scroll bar. The scroll ranges grow by the
+// footer's height so the last row scrolls above it. Whether everything fits is judged on
+// the size without scroll bars, as QTableView judges it: a bar's appearance can only make
+// the other bar more needed, never undo itself.
+void DBGrid::reserveFooterRoom()
+{
+    const int footer = m_footer->preferredHeight();
+    const QSize max = maximumViewportSize();
+    const int rows = verticalHeader()->length();
+    const int columns = horizontalHeader()->length();
+    const bool fits = max.width() >= columns && max.height() >= rows + footer;
+    const QSize area = fits ? max : viewport()->size();
+    QScrollBar *vertical = verticalScrollBar();
+    vertical->setPageStep(std::max(1, area.height() - footer));
+    vertical->setRange(0, std::max(0, rows + footer - area.height()));
+    QScrollBar *horizontal = horizontalScrollBar();
+    horizontal->setPageStep(std::max(1, area.width()));
+    horizontal->setRange(0, std::max(0, columns - area.width()));
+}
+
+void DBGrid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    if (!m_footerVisible || !index.isValid() || hint == PositionAtTop)
+        return;
+    // A row under the footer is not in view.
+    const int covered = visualRect(index).bottom() + 1 - (viewport()->height() - m_footer->preferredHeight());
+    if (covered > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + covered);
 }
 
 void DBGrid::layoutFooter()
@@ -500,7 +560,8 @@ void DBGrid::layoutFooter()
     if (!m_footerVisible)
         return;
     const QRect vp = viewport()->geometry();
-    m_footer->setGeometry(vp.left(), vp.bottom() + 1, vp.width(), m_footer->preferredHeight());
+    const int height = m_footer->preferredHeight();
+    m_footer->setGeometry(vp.left(), vp.bottom() + 1 - height, vp.width(), height);
     m_footer->raise();
     m_footer->update();
 }

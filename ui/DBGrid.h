@@ -10,6 +10,7 @@
 namespace kavro {
 
 class BandedHeaderView;
+class GridDelegate;
 class GridFooter;
 
 // A grid over a data source: a table (or banded table) view of declared columns, with the
@@ -71,6 +72,21 @@ public:
     // screen's command acts on the row); nothing when no editor is open.
     void commitCellEdit();
 
+    // A click on a column's header orders the rows by it through the data set's index
+    // (ClientDataSet::setIndexFieldNames), so the cursor and posted rows keep their place:
+    // ascending, then descending on the next click, shown by the header's arrow. Until
+    // the user clicks, the rows keep the order the screen gave them. On by default; off
+    // where a screen orders by header clicks itself.
+    void setHeaderSorting(bool on);
+    bool headerSorting() const { return m_headerSorting; }
+    // The grid's own row keys, for grids whose rows are added and removed in the grid:
+    // Insert inserts a row before the current one, Down on the last row appends one (not
+    // after an untouched new row), Ctrl+Delete deletes the current row after
+    // "Deseja excluir registro?". All through the data set, whose events may refuse. Off
+    // by default, so read-only lists do not gain them.
+    void setRowKeys(bool on);
+    bool rowKeys() const { return m_rowKeys; }
+
     // Geometry shared with printing.
     int bandRowHeight() const;
 
@@ -89,6 +105,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
@@ -96,10 +113,15 @@ private:
     void followCursor();
     void invalidateSummaries();
     void layoutFooter();
+    void reserveFooterRoom();
+    void orderByColumn(int column);
+    void showSortOrder();
+    bool rowKey(QKeyEvent *event);
 
     DataSetModel *m_model;
     BandedHeaderView *m_header;
     GridFooter *m_footer;
+    GridDelegate *m_delegate;
     std::vector<GridBand> m_bands;
     std::vector<GridSummary> m_summaries;
     mutable std::vector<QVariant> m_summaryCache;
@@ -110,6 +132,8 @@ private:
     bool m_declared = false;
     bool m_inGeometry = false;
     bool m_newRow = false;
+    bool m_headerSorting = false;
+    bool m_rowKeys = false;
 };
 
 } // namespace kavro

@@ -12,14 +12,17 @@
 #include "ui/BandedHeaderView.h"
 #include "ui/DBGrid.h"
 #include "ui/DBLookupComboBox.h"
+#include "ui/GridDateEditor.h"
 #include "ui/GridPrinter.h"
 #include "ui/PromptService.h"
 
 #include <QAbstractItemModelTester>
 #include <QBuffer>
+#include <QCalendarWidget>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -42,18 +45,34 @@ private slots:
     void cursor_refusedPostKeepsRow();
     void colours_byRowAndSelection();
     void footer_summaries();
+    void geometry_settlesAndReachesLastRow_data();
+    void geometry_settlesAndReachesLastRow();
     void bands_spanTheirColumns();
     void doubleClick_signalsOnRow();
     void editableCells_writeThroughDataSet();
     void editableCells_postWritesOpenEditor();
     void editableCells_newRowStartsInFirstCell();
     void columns_checkBoxImageAndLookup();
+    void cellEditors_byColumnType_data();
+    void cellEditors_byColumnType();
+    void cellEditors_calendarPickWritesDate();
+    void headerClicks_orderThroughIndex_data();
+    void headerClicks_orderThroughIndex();
+    void headerClicks_postedRowKeepsItsPlace();
+    void headerClicks_textInBrazilianOrder();
+    void rowKeys_insertAppendDelete_data();
+    void rowKeys_insertAppendDelete();
+    void rowKeys_appendedRowIsTypedAndPosted();
     void print_letterPdfHasPages();
     void print_previewPaints();
     void database_gridAndLookupOverQuery();
+    void database_appendedRowRefused_data();
+    void database_appendedRowRefused();
 
 private:
     DBGrid *assetGrid();
+    QWidget *openCellEditor(DBGrid *grid, int row, int column);
+    void clickHeader(DBGrid *grid, int column);
 
     std::unique_ptr<TGlobal_Library> m_library;
     std::unique_ptr<ClientDataSet> m_ds;
@@ -246,7 +265,108 @@ void tst_DBGrid::footer_summaries()
     // The footer sits under the rows, inside the grid.
     auto *footer = grid->findChild<QWidget *>(QStringLiteral("footer"));
     QVERIFY(footer->isVisible());
-    QVERIFY(footer->geometry().top() >= grid->viewport()->geometry().bottom());
+    QVERIFY(grid->rect().contains(footer->geometry()));
+    QCOMPARE(footer->geometry().bottom(), grid->viewport()->geometry().bottom());
+    const QRect lastRow = grid->visualRect(grid->dataModel()->index(1, 1))
+                              .translated(grid->viewport()->geometry().topLeft());
+    QVERIFY(footer->geometry().top() > lastRow.bottom());
+}
+
+// Sizes around the exact fit of the rows with and without the footer (the scroll bar's
+// own width or height must not decide whether it is needed), with columns that fill the
+// width exactly so one bar brings the other.
+void tst_DBGrid::geometry_settlesAndReachesLastRow_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("slack");
+    QTest::addColumn<bool>("footer");
+    QTest::addColumn<bool>("banded");
+    QTest::addColumn<bool>("tightWidth");
+    for (const int rows : {0, 1, 3, 23})
+        for (const int slack : {-1, 0, 1})
+            for (const bool footer : {true, false})
+                for (const bool banded : {false, true})
+                    for (const bool tight : {false, true})
+                        QTest::addRow("%d rows%+d%s%s%s", rows, slack, footer ? " footer" : "",
+                                      banded ? " banded" : "", tight ? " tight" : "")
+                            << rows << slack << footer << banded << tight;
+}
+
+void tst_DBGrid::geometry_settlesAndReachesLastRow()
+{
+    QFETCH(int, rows);
+    QFETCH(int, slack);
+    QFETCH(bool, footer);
+    QFETCH(bool, banded);
+    QFETCH(bool, tightWidth);
+    QList<ItemRow> items;
+    for (int i = 1; i <= rows; ++i)
+        items.append({i, QStringLiteral("ITEM %1").arg(i), i * 1.5, QVariant(), 1, QStringLiteral("ATIVOS")});
+    fillItems(*m_ds, items);
+
+    auto grid = std::make_unique<DBGrid>();
+    grid->setDataSource(m_source.get());
+    const int band = banded ? grid->addBand(QStringLiteral("Identificação")) : -1;
+    grid->addColumn(QStringLiteral("ID"), QStringLiteral("Código"), 82).band = band;
+    grid->addColumn(QStringLiteral("NOME"), QStringLiteral("Descrição"), 230).band = band;
+    grid->addColumn(QStringLiteral("VALOR"), QStringLiteral("Valor"), 100);
+    grid->applyColumns();
+    grid->setGridStyles(banded ? m_library->Default2 : m_library->Default);
+    grid->setFooterVisible(footer);
+    grid->addSummary({QStringLiteral("VALOR"), GridSummary::Kind::Count, QStringLiteral("Total: ,0"), QString()});
+    QVERIFY(showActive(*grid));
+
+    const int frame = 2 * grid->frameWidth();
+    const int footerHeight = footer ? grid->findChild<QWidget *>(QStringLiteral("footer"))->height() : 0;
+    const int rowsHeight = rows * grid->verticalHeader()->defaultSectionSize();
+    const int width = tightWidth ? grid->horizontalHeader()->length() + frame : 600;
+    grid->resize(width, frame + grid->horizontalHeader()->height() + rowsHeight + footerHeight + slack);
+
+    // Settled: more rounds of the event loop resize nothing and show or hide no bar. A
+    // grid that never settles is hidden after a few hundred events, which ends its cycle
+    // inside a single round, so the test fails instead of hanging.
+    struct Counter : QObject
+    {
+        QWidget *grid = nullptr;
+        int events = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Resize || e->type() == QEvent::Show || e->type() == QEvent::Hide) {
+                if (++events == 300)
+                    grid->hide();
+            }
+            return false;
+        }
+    } counter;
+    counter.grid = grid.get();
+    grid->viewport()->installEventFilter(&counter);
+    grid->verticalScrollBar()->installEventFilter(&counter);
+    grid->horizontalScrollBar()->installEventFilter(&counter);
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents();
+    const int settled = counter.events;
+    for (int round = 0; round < 50; ++round)
+        QCoreApplication::processEvents();
+    QCOMPARE(counter.events, settled);
+    QVERIFY2(settled < 20, qPrintable(QString::number(settled)));
+    if (rows == 0)
+        return;
+
+    // A row the rows' area cuts means a vertical bar, and at its end the last row shows
+    // whole above the footer, also when the cursor takes the grid there.
+    const QModelIndex last = grid->dataModel()->index(rows - 1, 1);
+    const int visibleBottom = grid->viewport()->height() - footerHeight;
+    if (grid->visualRect(last).bottom() >= visibleBottom)
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+    if (visibleBottom < grid->verticalHeader()->defaultSectionSize())
+        return; // both bars leave less than a row: no row shows whole
+    grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    QVERIFY(grid->visualRect(last).bottom() < visibleBottom);
+    grid->verticalScrollBar()->setValue(0);
+    m_ds->last();
+    QCOMPARE(grid->currentIndex().row(), rows - 1);
+    QVERIFY(grid->visualRect(last).bottom() < visibleBottom);
+    QVERIFY(grid->visualRect(last).top() >= 0);
 }
 
 void tst_DBGrid::bands_spanTheirColumns()
@@ -304,26 +424,27 @@ void tst_DBGrid::editableCells_writeThroughDataSet()
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor && editor != grid);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("33,342"));
+    QTest::keyClicks(editor, QStringLiteral("33,34"));
     QTest::keyClick(editor, Qt::Key_Return);
     // The delegate commits from the event loop.
     QTRY_COMPARE(m_ds->state(), DataSetState::Edit);
-    QCOMPARE(m_ds->value(u"VALOR").toDouble(), 33.342);
+    QCOMPARE(m_ds->value(u"VALOR").toDouble(), 33.34);
     // Enter went on to the next cell.
     QCOMPARE(grid->currentIndex().column(), 4);
     QTRY_VERIFY(grid->isEditingCell());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
 
     // Text that is no value: the error is shown, the field keeps its value.
-    grid->setCurrentIndex(model.index(1, 3));
+    grid->setCurrentIndex(model.index(1, 4));
     QTest::keyClick(grid, Qt::Key_F2);
     editor = QApplication::focusWidget();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("abc"));
+    QTest::keyClicks(editor, QStringLiteral("31022024"));
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(m_prompts->texts().size(), 1);
-    QVERIFY(m_prompts->texts().first().contains(QStringLiteral("'abc'")));
-    QCOMPARE(m_ds->value(u"VALOR").toDouble(), 33.342);
+    QVERIFY(m_prompts->texts().first().contains(QStringLiteral("'31/02/2024'")));
+    QVERIFY(m_ds->valueAt(1, m_ds->fieldByName(u"DATA").index()).isNull());
+    QCOMPARE(m_ds->valueAt(1, m_ds->fieldByName(u"VALOR").index()).toDouble(), 33.34);
 
     // Moving to another row posts it.
     QTRY_VERIFY(!grid->isEditingCell() || QApplication::focusWidget() != grid);
@@ -354,10 +475,11 @@ void tst_DBGrid::editableCells_postWritesOpenEditor()
     QVERIFY(!grid->isEditingCell());
 
     // A value the field refuses stops the post and leaves the editor to correct it.
+    grid->setCurrentIndex(grid->dataModel()->index(0, 4));
     QTest::keyClick(grid, Qt::Key_F2);
     editor = QApplication::focusWidget();
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(editor, QStringLiteral("x"));
+    QTest::keyClicks(editor, QStringLiteral("31022024"));
     m_ds->edit();
     QVERIFY_THROWS_EXCEPTION(DatabaseError, m_ds->post());
     QCOMPARE(m_ds->state(), DataSetState::Edit);
@@ -420,6 +542,302 @@ void tst_DBGrid::columns_checkBoxImageAndLookup()
     grid->setCurrentIndex(model.index(2, 1));
     QTest::keyClick(grid, Qt::Key_F3);
     QCOMPARE(lookup.count(), 1);
+}
+
+QWidget *tst_DBGrid::openCellEditor(DBGrid *grid, int row, int column)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(grid->dataModel()->index(row, column));
+    QTest::keyClick(grid, Qt::Key_F2);
+    return grid->isEditingCell() ? QApplication::focusWidget() : nullptr;
+}
+
+// Keys typed into a cell: "<sel>" selects everything first; the cell is left with Enter.
+// Keys typed into a cell of the first row after selecting what it shows ("<del>": the
+// Delete key), left with Enter; "" leaves the cell untouched.
+void tst_DBGrid::cellEditors_byColumnType_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("editorClass");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("expected");
+    QTest::addColumn<QString>("message");
+    const QVariant january(QDateTime(QDate(2024, 1, 31), QTime(0, 0), Qt::UTC));
+    QTest::newRow("date typed into the mask") << "DATA" << "kavro::GridDateEditor" << "15032024"
+                                              << QVariant(QDateTime(QDate(2024, 3, 15), QTime(0, 0), Qt::UTC)) << "";
+    QTest::newRow("date emptied") << "DATA" << "kavro::GridDateEditor" << "<del>" << QVariant() << "";
+    QTest::newRow("date that is none") << "DATA" << "kavro::GridDateEditor" << "31022024" << january
+                                       << "'31/02/2024' não é uma data válida";
+    QTest::newRow("number to the column's decimals") << "VALOR" << "kavro::GridNumberEditor" << "1.234,567"
+                                                     << QVariant(1234.56) << "";
+    QTest::newRow("number, letters refused") << "VALOR" << "kavro::GridNumberEditor" << "-a7b,5" << QVariant(-7.5)
+                                             << "";
+    QTest::newRow("number untouched keeps hidden decimals") << "VALOR" << "kavro::GridNumberEditor" << ""
+                                                            << QVariant(33.3333) << "";
+    QTest::newRow("whole number takes no decimals") << "ID" << "kavro::GridNumberEditor" << "12,5" << QVariant(125)
+                                                    << "";
+    QTest::newRow("text as typed") << "NOME" << "QExpandingLineEdit" << "BANCO" << QVariant("BANCO") << "";
+}
+
+void tst_DBGrid::cellEditors_byColumnType()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, editorClass);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, message);
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    QWidget *editor = openCellEditor(grid, 0, grid->dataModel()->columnOf(field));
+    QVERIFY(editor);
+    QCOMPARE(QString::fromLatin1(editor->metaObject()->className()), editorClass);
+    if (!typed.isEmpty()) {
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        if (typed == u"<del>")
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, typed);
+    }
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(QApplication::focusWidget() != editor);
+    if (grid->isEditingCell())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(m_prompts->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    m_ds->checkBrowseMode();
+    const QVariant value = m_ds->valueAt(0, m_ds->fieldByName(field).index());
+    QCOMPARE(value.isNull(), expected.isNull());
+    if (!expected.isNull())
+        QCOMPARE(value.toString(), expected.toString());
+    // Only a value written changes the row.
+    const bool written = !typed.isEmpty() && message.isEmpty();
+    QCOMPARE(m_ds->updateStatusAt(0), written ? UpdateStatus::Modified : UpdateStatus::Unmodified);
+}
+
+void tst_DBGrid::cellEditors_calendarPickWritesDate()
+{
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    QWidget *editor = openCellEditor(grid, 1, grid->dataModel()->columnOf(u"DATA"));
+    QVERIFY(qobject_cast<GridDateEditor *>(editor));
+    QTest::keyClick(editor, Qt::Key_F4);
+    auto *calendar = editor->findChild<QCalendarWidget *>(QStringLiteral("calendar"));
+    QVERIFY(calendar);
+    QTRY_VERIFY(calendar->isVisible());
+    calendar->setSelectedDate(QDate(2024, 5, 20));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(m_ds->value(u"DATA").toDateTime(), QDateTime(QDate(2024, 5, 20), QTime(0, 0), Qt::UTC));
+    QCOMPARE(m_ds->currentRow(), 1);
+    QCOMPARE(m_ds->state(), DataSetState::Edit);
+    if (grid->isEditingCell())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+void tst_DBGrid::clickHeader(DBGrid *grid, int column)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Clicks on column headers (by field): the data set's index, the rows' order by ID, and
+// the column and order the header's arrow shows.
+void tst_DBGrid::headerClicks_orderThroughIndex_data()
+{
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QString>("arrowOn");
+    QTest::addColumn<int>("arrowOrder");
+    QTest::newRow("no click: the screen's order") << QStringList() << "" << QList<int>{1, 2, 3} << "" << 0;
+    QTest::newRow("first click ascends") << QStringList{"NOME"} << "NOME" << QList<int>{3, 2, 1} << "NOME"
+                                         << int(Qt::AscendingOrder);
+    QTest::newRow("second click descends") << QStringList{"NOME", "NOME"} << "NOME DESC" << QList<int>{1, 2, 3}
+                                           << "NOME" << int(Qt::DescendingOrder);
+    QTest::newRow("third click ascends again") << QStringList{"NOME", "NOME", "NOME"} << "NOME"
+                                               << QList<int>{3, 2, 1} << "NOME" << int(Qt::AscendingOrder);
+    QTest::newRow("another column starts ascending") << QStringList{"NOME", "NOME", "VALOR"} << "VALOR"
+                                                     << QList<int>{1, 2, 3} << "VALOR" << int(Qt::AscendingOrder);
+    QTest::newRow("dates descending, empty ones last") << QStringList{"DATA", "DATA"} << "DATA DESC"
+                                                       << QList<int>{1, 2, 3} << "DATA" << int(Qt::DescendingOrder);
+}
+
+void tst_DBGrid::headerClicks_orderThroughIndex()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, index);
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, arrowOn);
+    QFETCH(int, arrowOrder);
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    m_ds->setCurrentRow(1);
+    for (const QString &field : clicks)
+        clickHeader(grid, grid->dataModel()->columnOf(field));
+    QCOMPARE(m_ds->indexFieldNames(), index);
+    QList<int> order;
+    for (int row = 0; row < m_ds->recordCount(); ++row)
+        order.append(m_ds->valueAt(row, 0).toInt());
+    QCOMPARE(order, ids);
+    // The cursor stays on its row wherever the order puts it.
+    QCOMPARE(m_ds->value(u"ID").toInt(), 2);
+    QCOMPARE(grid->currentIndex().row(), m_ds->currentRow());
+    QHeaderView *header = grid->horizontalHeader();
+    QCOMPARE(header->isSortIndicatorShown(), !arrowOn.isEmpty());
+    if (!arrowOn.isEmpty()) {
+        QCOMPARE(header->sortIndicatorSection(), grid->dataModel()->columnOf(arrowOn));
+        QCOMPARE(int(header->sortIndicatorOrder()), arrowOrder);
+    }
+}
+
+void tst_DBGrid::headerClicks_postedRowKeepsItsPlace()
+{
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    QVERIFY(showActive(*m_window));
+    const int nome = grid->dataModel()->columnOf(u"NOME");
+    clickHeader(grid, nome);
+    clickHeader(grid, nome); // MESA, CADEIRA, ARMÁRIO
+    m_ds->setCurrentRow(2);
+    m_ds->edit();
+    m_ds->fieldByName(u"NOME").setValue(QStringLiteral("BANCO"));
+    m_ds->post();
+    QCOMPARE(m_ds->valueAt(1, 1).toString(), QStringLiteral("CADEIRA"));
+    QCOMPARE(m_ds->valueAt(2, 1).toString(), QStringLiteral("BANCO"));
+    m_ds->setCurrentRow(0);
+    m_ds->edit();
+    m_ds->fieldByName(u"NOME").setValue(QStringLiteral("ARCO"));
+    m_ds->post();
+    QCOMPARE(m_ds->currentRow(), 2);
+    QCOMPARE(m_ds->value(u"ID").toInt(), 1);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    // A new order while a row is pending posts it first; a refusal keeps the order.
+    m_ds->events.beforePost = [this](DataSet &) {
+        m_prompts->error(QStringLiteral("recusado"));
+        throw Abort();
+    };
+    m_ds->edit();
+    m_ds->fieldByName(u"NOME").setValue(QStringLiteral("ZZZ"));
+    clickHeader(grid, grid->dataModel()->columnOf(u"VALOR"));
+    QCOMPARE(m_prompts->texts(), QStringList{QStringLiteral("recusado")});
+    QCOMPARE(m_ds->indexFieldNames(), QStringLiteral("NOME DESC"));
+    QCOMPARE(m_ds->state(), DataSetState::Edit);
+    QCOMPARE(m_ds->value(u"NOME").toString(), QStringLiteral("ZZZ"));
+    m_ds->events.beforePost = {};
+    m_ds->cancel();
+}
+
+void tst_DBGrid::headerClicks_textInBrazilianOrder()
+{
+    QList<ItemRow> items;
+    int id = 0;
+    for (const char *name : {"ZEBRA", "ÓCULOS", "abelha", "Ovo", "ÉGUA"})
+        items.append({++id, QString::fromUtf8(name), 1.0, QVariant(), 1, QStringLiteral("ATIVOS")});
+    fillItems(*m_ds, items);
+    DBGrid *grid = assetGrid();
+    QVERIFY(showActive(*m_window));
+    clickHeader(grid, grid->dataModel()->columnOf(u"NOME"));
+    QStringList names;
+    for (int row = 0; row < m_ds->recordCount(); ++row)
+        names.append(m_ds->valueAt(row, 1).toString());
+    QCOMPARE(names, (QStringList{"abelha", "ÉGUA", "ÓCULOS", "Ovo", "ZEBRA"}));
+}
+
+// Keys pressed on the grid (QKeySequence text) with the cursor on a row; the rows, the
+// cursor and the state that follow.
+void tst_DBGrid::rowKeys_insertAppendDelete_data()
+{
+    QTest::addColumn<bool>("rowKeys");
+    QTest::addColumn<int>("startRow");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("veto"); // a before-event that refuses
+    QTest::addColumn<int>("answer");   // to "Deseja excluir registro?"
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("currentRow");
+    QTest::addColumn<int>("state");
+    const int yes = int(PromptService::Answer::Yes);
+    const int no = int(PromptService::Answer::No);
+    const int browse = int(DataSetState::Browse);
+    const int insert = int(DataSetState::Insert);
+    QTest::newRow("Insert before the current row") << true << 1 << QStringList{"Ins"} << "" << yes << 4 << 1 << insert;
+    QTest::newRow("Down on the last row appends") << true << 2 << QStringList{"Down"} << "" << yes << 4 << 3 << insert;
+    QTest::newRow("Down on an untouched new row") << true << 2 << QStringList{"Down", "Down"} << "" << yes << 4 << 3
+                                                  << insert;
+    QTest::newRow("Down inside the rows moves") << true << 0 << QStringList{"Down"} << "" << yes << 3 << 1 << browse;
+    QTest::newRow("Ctrl+Delete, Yes") << true << 1 << QStringList{"Ctrl+Del"} << "" << yes << 2 << 1 << browse;
+    QTest::newRow("Ctrl+Delete, No") << true << 1 << QStringList{"Ctrl+Del"} << "" << no << 3 << 1 << browse;
+    QTest::newRow("insert refused by the screen") << true << 1 << QStringList{"Ins"} << "beforeInsert" << yes << 3
+                                                  << 1 << browse;
+    QTest::newRow("delete refused by the screen") << true << 1 << QStringList{"Ctrl+Del"} << "beforeDelete" << yes
+                                                  << 3 << 1 << browse;
+    QTest::newRow("keys off: Insert does nothing") << false << 1 << QStringList{"Ins"} << "" << yes << 3 << 1
+                                                   << browse;
+    QTest::newRow("keys off: Down stays on the last row") << false << 2 << QStringList{"Down"} << "" << yes << 3 << 2
+                                                          << browse;
+    QTest::newRow("keys off: Ctrl+Delete does nothing") << false << 1 << QStringList{"Ctrl+Del"} << "" << yes << 3
+                                                        << 1 << browse;
+}
+
+void tst_DBGrid::rowKeys_insertAppendDelete()
+{
+    QFETCH(bool, rowKeys);
+    QFETCH(int, startRow);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, veto);
+    QFETCH(int, answer);
+    QFETCH(int, rows);
+    QFETCH(int, currentRow);
+    QFETCH(int, state);
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    grid->setRowKeys(rowKeys);
+    QVERIFY(showActive(*m_window));
+    const DataSetEvent refuse = [](DataSet &) { throw Abort(); };
+    if (veto == u"beforeInsert")
+        m_ds->events.beforeInsert = refuse;
+    else if (veto == u"beforeDelete")
+        m_ds->events.beforeDelete = refuse;
+    m_prompts->defaultAnswer = PromptService::Answer(answer);
+    m_ds->setCurrentRow(startRow);
+    grid->setFocus();
+    for (const QString &key : keys) {
+        const QKeyCombination combination = QKeySequence(key)[0];
+        QTest::keyClick(grid, combination.key(), combination.keyboardModifiers());
+    }
+    QCOMPARE(m_ds->recordCount(), rows);
+    QCOMPARE(m_ds->currentRow(), currentRow);
+    QCOMPARE(int(m_ds->state()), state);
+    QCOMPARE(grid->currentIndex().row(), currentRow);
+    const bool asked = rowKeys && keys.contains(QStringLiteral("Ctrl+Del"));
+    QCOMPARE(m_prompts->texts(), asked ? QStringList{QStringLiteral("Deseja excluir registro?")} : QStringList());
+}
+
+void tst_DBGrid::rowKeys_appendedRowIsTypedAndPosted()
+{
+    DBGrid *grid = assetGrid();
+    grid->setEditable(true);
+    grid->setRowKeys(true);
+    QVERIFY(showActive(*m_window));
+    m_ds->last();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    // The new row starts in its first cell; a digit there opens the cell's editor.
+    QCOMPARE(grid->currentIndex(), grid->dataModel()->index(3, 0));
+    QTest::keyClick(grid, Qt::Key_4);
+    QTRY_VERIFY(grid->isEditingCell());
+    QWidget *editor = openCellEditor(grid, 3, 1);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("BANCO"));
+    // Up in the cell leaves the row: the cell is written and the row posted.
+    QTest::keyClick(editor, Qt::Key_Up);
+    QTRY_COMPARE(m_ds->state(), DataSetState::Browse);
+    QCOMPARE(m_ds->recordCount(), 4);
+    QCOMPARE(m_ds->currentRow(), 2);
+    QCOMPARE(m_ds->valueAt(3, 0).toInt(), 4);
+    QCOMPARE(m_ds->valueAt(3, 1).toString(), QStringLiteral("BANCO"));
+    QCOMPARE(m_ds->updateStatusAt(3), UpdateStatus::Inserted);
 }
 
 void tst_DBGrid::print_letterPdfHasPages()
@@ -527,6 +945,83 @@ void tst_DBGrid::database_gridAndLookupOverQuery()
     KAVRO_VERIFY_SQL(cds.close(); cds.open());
     QCOMPARE(grid->dataModel()->rowCount(), 50);
     QCOMPARE(grid->currentIndex().row(), 0);
+}
+
+// A row appended in the grid and left: a NOT NULL column left empty is refused before
+// anything is sent and the row stays to be completed; a value the server's own check
+// refuses reaches the reconcile handler, and the row stays pending.
+void tst_DBGrid::database_appendedRowRefused_data()
+{
+    QTest::addColumn<QString>("descricao");
+    QTest::addColumn<QString>("valor");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("reconciled");
+    QTest::newRow("NOT NULL left empty") << "" << "5" << "Campo 'DESCRICAO' deve ter um valor" << 0;
+    QTest::newRow("refused by the server") << "CADEIRA" << "-5" << "" << 1;
+}
+
+void tst_DBGrid::database_appendedRowRefused()
+{
+    QFETCH(QString, descricao);
+    QFETCH(QString, valor);
+    QFETCH(QString, message);
+    QFETCH(int, reconciled);
+    QString why;
+    if (!TestDatabase::available(&why))
+        QSKIP(qPrintable(why));
+    TestDatabase db;
+    QVERIFY2(db.isValid(), qPrintable(db.errorString()));
+    KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral(
+        "CREATE TABLE ui_item (id numeric(15) PRIMARY KEY, descricao varchar(60) NOT NULL, "
+        "valor numeric(15,2) CHECK (valor >= 0))")));
+    KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral("INSERT INTO ui_item VALUES (1, 'MESA', 10), (2, 'BANCO', 20)")));
+
+    Query query(&db.admin());
+    query.setSql(QStringLiteral("SELECT id, descricao, valor FROM ui_item ORDER BY id"));
+    Provider provider(&query);
+    ClientDataSet cds;
+    cds.setProvider(&provider);
+    KAVRO_VERIFY_SQL(cds.open());
+    QList<QString> refusals;
+    cds.setReconcileHandler([&](const ReconcileError &e) {
+        refusals.append(e.error.message());
+        return ReconcileResult{};
+    });
+    // As the screens do: every post is written at once.
+    cds.events.afterPost = [](DataSet &ds) { static_cast<ClientDataSet &>(ds).applyUpdates(-1); };
+    DataSource source(&cds);
+    auto *grid = new DBGrid(m_window.get());
+    m_window->layout()->addWidget(grid);
+    grid->setDataSource(&source);
+    grid->setEditable(true);
+    grid->setRowKeys(true);
+    QVERIFY(showActive(*m_window));
+
+    cds.last();
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(cds.state(), DataSetState::Insert);
+    const QStringList typed{QStringLiteral("3"), descricao, valor};
+    for (int column = 0; column < 3; ++column) {
+        if (typed[column].isEmpty())
+            continue;
+        QWidget *editor = openCellEditor(grid, 2, column);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, typed[column]);
+    }
+    // Up from the last cell leaves the row.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_COMPARE(m_prompts->texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(refusals.size(), reconciled);
+    // Whatever the refusal, the typed row is still there to correct.
+    QCOMPARE(cds.recordCount(), 3);
+    QCOMPARE(cds.valueAt(2, 0).toInt(), 3);
+    QCOMPARE(cds.valueAt(2, 2).toDouble(), valor.toDouble());
+    QCOMPARE(cds.state(), reconciled ? DataSetState::Browse : DataSetState::Insert);
+    if (reconciled)
+        QCOMPARE(cds.updateStatusAt(2), UpdateStatus::Inserted);
+    QCOMPARE(db.adminExec(QStringLiteral("SELECT count(*) FROM ui_item")).int64At(0, 0), 2);
+    delete grid;
 }
 
 QTEST_MAIN(tst_DBGrid)
