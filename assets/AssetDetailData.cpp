@@ -170,8 +170,10 @@ AssetDetailData::AssetDetailData(Connection &connection, QObject *parent)
     chain(QStringLiteral("Foto"), photoSelect, QStringLiteral("KAVRO_FIS.BEM"), Q_Foto, DSP_Foto, CDS_Foto,
           DTS_Foto);
     // Only the photo is ever written, and the row is found by its key alone: the asset
-    // row itself is edited and saved elsewhere.
+    // row itself is edited and saved elsewhere. The photo is read apart, by key and in
+    // binary form, when its picture is first shown, and never written back unchanged.
     DSP_Foto->setUpdateMode(UpdateMode::WhereKeyOnly);
+    DSP_Foto->setFetchBlobsOnDemand(true);
     Q_Foto->events.afterOpen = [](DataSet &ds) { TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_BEM")}); };
 
     auto check = [this, &connection](const QString &name, const QString &sql) {

@@ -24,11 +24,11 @@
 #include "ui/DBMemo.h"
 #include "ui/DBNumericEdit.h"
 #include "ui/FieldDataLink.h"
+#include "ui/FileChooser.h"
 #include "ui/PromptService.h"
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -115,11 +115,6 @@ TF_BemDetalhe::TF_BemDetalhe(TF_Bem &list)
     setWindowTitle(QStringLiteral("Detalhes do Bem"));
     Dados = new AssetDetailData(kavro::MainConnection(), this);
     buildScreen();
-
-    PictureFileChooser = [](QWidget *parent) {
-        return QFileDialog::getOpenFileName(parent, QStringLiteral("Abrir Imagem"), QString(),
-                                            QStringLiteral("Imagens JPEG (*.jpg *.jpeg)"));
-    };
 
     // Tool bar, pop-up menu and closing.
     setClickAction(B_Grava, [this] { B_GravaClick(); });
@@ -517,7 +512,8 @@ void TF_BemDetalhe::showTab(const QString &tabName)
 void TF_BemDetalhe::fotoIncluirModificar()
 {
     changePhoto(QStringLiteral("Erro na Imagem "), [this](ClientDataSet &foto) {
-        const QString file = PictureFileChooser ? PictureFileChooser(this) : QString();
+        const QString file = FileChooser::instance().openFileName(this, QStringLiteral("Abrir Imagem"),
+                                                                  QStringLiteral("Imagens JPEG (*.jpg *.jpeg)"));
         if (file.isEmpty())
             return false;
         foto.edit();

@@ -68,10 +68,6 @@ public:
     QTabWidget *PageControl1 = nullptr;
     QVariant V_id_bem;
 
-    // Picks the picture file for the photo tab; empty when the user cancels. A JPEG open
-    // dialog unless replaced (tests give a file here).
-    std::function<QString(QWidget *parent)> PictureFileChooser;
-
     // Header.
     TkxDBEdit *DBE_Empresa = nullptr;
     QLabel *L_DescEmpresa = nullptr;

@@ -1,5 +1,6 @@
 #include "data/ClientDataSet.h"
 
+#include "data/BlobsOnDemand.h"
 #include "data/Pipeline.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <map>
 #include <unordered_map>
 
 namespace kavro {
@@ -90,6 +92,18 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a == b;
 }
 
+// A row's stored value for a blob its list left on the server. It takes part in the
+// change log like any value (equal to itself: an untouched blob is no change and is never
+// sent); whoever reads the row gets the bytes instead (Private::shown).
+struct BlobOnServer
+{
+    bool operator==(const BlobOnServer &) const { return true; }
+};
+
+QVariant blobOnServer() { return QVariant::fromValue(BlobOnServer()); }
+
+bool isBlobOnServer(const QVariant &v) { return v.metaType() == QMetaType::fromType<BlobOnServer>(); }
+
 } // namespace
 
 // One row. Fetched rows read their values from the libpq result they came in until they
@@ -153,15 +167,44 @@ struct ClientDataSet::Private
     bool transactional = false;
     std::vector<Accepted> accepted;
 
+    // Blob fields whose fetched rows left their values on the server (empty: none), and
+    // the values read since.
+    std::vector<bool> blobsOnServer;
+    mutable std::map<std::pair<const RowData *, int>, QVariant> blobsRead;
+
     const ClientDataSet *q = nullptr;
 
     QVariant originalOf(const RowData &r, int f) const
     {
         if (r.original)
             return (*r.original)[size_t(f)];
-        if (r.base)
+        if (r.base) {
+            if (!blobsOnServer.empty() && blobsOnServer[size_t(f)] && !r.base->isNull(r.baseRow, f))
+                return blobOnServer();
             return resultValue(*r.base, r.baseRow, f);
+        }
         return QVariant(metaTypeFor(q->field(f)->type()));
+    }
+    // A value as the data set's users see it: a blob left on the server is read once, by
+    // the row's key as the database has it.
+    QVariant shown(const RowData &r, int f, const QVariant &v) const
+    {
+        if (!isBlobOnServer(v))
+            return v;
+        auto &read = blobsRead[{&r, f}];
+        if (!read.isValid()) {
+            BlobsOnDemand *blobs = q->provider() ? q->provider()->blobsOnDemand() : nullptr;
+            if (!blobs)
+                throw DatabaseError(QStringLiteral("%1: o provedor não lê mais o campo %2")
+                                        .arg(q->objectName(), q->field(f)->name()));
+            std::vector<std::pair<int, QVariant>> key;
+            for (const Field *kf : q->fields()) {
+                if (kf->providerFlags().testFlag(ProviderFlag::InKey))
+                    key.emplace_back(kf->index(), originalOf(r, kf->index()));
+            }
+            read = blobs->read(f, key);
+        }
+        return read;
     }
     QVariant valueOf(const RowData &r, int f) const
     {
@@ -250,7 +293,8 @@ bool ReconcileError::hasConflict() const
 
 QVariant Record::value(int field) const
 {
-    return m_dataSet.d->valueOf(*static_cast<const RowData *>(m_row), field);
+    const RowData &r = *static_cast<const RowData *>(m_row);
+    return m_dataSet.d->shown(r, field, m_dataSet.d->valueOf(r, field));
 }
 
 QVariant Record::value(QStringView fieldName) const
@@ -368,7 +412,8 @@ void ClientDataSet::open()
             m_progress(fetched);
     };
 
-    query.fetch(m_batchSize, prepared, described, batch);
+    query.fetch(provider.fetchStatement(), m_batchSize, prepared, described, batch);
+    markBlobsOnServer(*fresh);
 
     emit aboutToReset();
     d = std::move(fresh);
@@ -385,6 +430,16 @@ void ClientDataSet::open()
     emit scrolled();
     fire(events.afterOpen);
     fire(events.afterScroll);
+}
+
+void ClientDataSet::markBlobsOnServer(Private &fetched) const
+{
+    const BlobsOnDemand *blobs = m_provider->blobsOnDemand();
+    if (!blobs)
+        return;
+    fetched.blobsOnServer.resize(size_t(fieldCount()));
+    for (int f = 0; f < fieldCount(); ++f)
+        fetched.blobsOnServer[size_t(f)] = blobs->isOnDemand(f);
 }
 
 void ClientDataSet::createDataSet(const std::vector<Column> &columns)
@@ -422,7 +477,8 @@ QVariant ClientDataSet::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= fieldCount())
         return {};
-    return d->valueOf(*d->view[size_t(row)], field);
+    const RowData &r = *d->view[size_t(row)];
+    return d->shown(r, field, d->valueOf(r, field));
 }
 
 QVariant ClientDataSet::fieldValue(int field) const
@@ -438,7 +494,8 @@ QVariant ClientDataSet::fieldOldValue(int field) const
     const int row = currentRow();
     if (row < 0 || row >= recordCount())
         return QVariant(metaTypeFor(this->field(field)->type()));
-    return d->originalOf(*d->view[size_t(row)], field);
+    const RowData &r = *d->view[size_t(row)];
+    return d->shown(r, field, d->originalOf(r, field));
 }
 
 UpdateStatus ClientDataSet::updateStatus() const
@@ -1607,7 +1664,7 @@ int ClientDataSet::applyRows(const std::vector<RowData *> &rows, int maxErrors)
                 else if (p.kind == UpdateKind::Modification && d->changed(*r, f))
                     rf.newValue = d->valueOf(*r, f);
                 if (p.kind != UpdateKind::Insertion)
-                    rf.oldValue = d->originalOf(*r, f);
+                    rf.oldValue = d->shown(*r, f, d->originalOf(*r, f));
                 rf.curValue = currentOf(p, f);
                 e.fields.push_back(std::move(rf));
             }

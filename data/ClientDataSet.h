@@ -159,6 +159,7 @@ public:
 private:
     friend class Record;
     void requireActive() const;
+    void markBlobsOnServer(Private &fetched) const;
     void insertRow(bool atEnd);
     void rebuildViewQuietly();
     void rebuildView(const void *keep);

@@ -231,6 +231,16 @@ bool Connection::inTransaction() const
 
 Result Connection::exec(const QString &sql, const Params &params)
 {
+    return execIn(0, sql, params);
+}
+
+Result Connection::execBinary(const QString &sql, const Params &params)
+{
+    return execIn(1, sql, params);
+}
+
+Result Connection::execIn(int resultFormat, const QString &sql, const Params &params)
+{
     if (m_transactionLost)
         throw DatabaseError(transactionLostText, QStringLiteral("08006"), sql);
     auto cached = m_parsed.constFind(sql);
@@ -242,11 +252,11 @@ Result Connection::exec(const QString &sql, const Params &params)
     const ParsedStatement parsed = *cached; // shared copies: a set-up statement may rehash
     if (!m_conn)
         open();
-    return run(sql, parsed.text, params, parsed.names);
+    return run(sql, parsed.text, params, parsed.names, resultFormat);
 }
 
 Result Connection::run(const QString &sql, const QByteArray &text, const Params &params,
-                       const QStringList &names)
+                       const QStringList &names, int resultFormat)
 {
     const size_t count = names.isEmpty() ? params.size() : size_t(names.size());
     Bound bound(count);
@@ -274,7 +284,7 @@ Result Connection::run(const QString &sql, const QByteArray &text, const Params 
     ++m_roundTrips;
     PGresult *result = PQexecParams(m_conn, text.constData(), int(count), bound.types.data(),
                                     bound.values.data(), bound.lengths.data(),
-                                    bound.formats.data(), 0);
+                                    bound.formats.data(), resultFormat);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
     if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK || status == PGRES_EMPTY_QUERY)
         return Result(result);

@@ -80,6 +80,10 @@ public:
 
     // Statement with ":name" parameters (or "$n" ones, bound by position).
     Result exec(const QString &sql, const Params &params = {});
+    // The same, with the rows in binary form: blob columns arrive as their bytes instead of
+    // hex text twice their size. Every column must be a blob (bytea); Result reads no
+    // other type in binary form.
+    Result execBinary(const QString &sql, const Params &params = {});
 
     void beginTransaction(IsolationLevel level = IsolationLevel::ReadCommitted);
     void commit();
@@ -99,8 +103,9 @@ public:
     quint64 roundTrips() const { return m_roundTrips; }
 
 private:
+    Result execIn(int resultFormat, const QString &sql, const Params &params);
     Result run(const QString &sql, const QByteArray &text, const Params &params,
-               const QStringList &names);
+               const QStringList &names, int resultFormat);
     [[noreturn]] void fail(struct pg_result *result, const QString &sql, bool hadTransaction);
     void closeQuietly();
 

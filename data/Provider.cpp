@@ -1,5 +1,6 @@
 #include "data/Provider.h"
 
+#include "data/BlobsOnDemand.h"
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
@@ -52,6 +53,21 @@ QString quoteTableName(const QString &name)
 Provider::Provider(Query *query, QObject *parent) : QObject(parent), m_query(query) {}
 
 Provider::~Provider() = default;
+
+void Provider::setFetchBlobsOnDemand(bool onDemand)
+{
+    if (onDemand && !m_blobs)
+        m_blobs = std::make_unique<BlobsOnDemand>(*this);
+    else if (!onDemand)
+        m_blobs.reset();
+}
+
+QString Provider::fetchStatement() const
+{
+    if (!m_query)
+        return {};
+    return m_blobs ? m_blobs->listStatement() : m_query->sql();
+}
 
 Connection *Provider::connection() const
 {

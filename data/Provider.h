@@ -6,10 +6,12 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kavro {
 
+class BlobsOnDemand;
 class Connection;
 class Query;
 
@@ -71,6 +73,14 @@ public:
     void setSourceTable(unsigned oid) { m_sourceTable = oid; }
     unsigned sourceTable() const { return m_sourceTable; }
 
+    // Blob columns fetched on demand: the list comes without their bytes, and a row's
+    // value is read by key when it is first asked for (see BlobsOnDemand).
+    void setFetchBlobsOnDemand(bool onDemand);
+    bool fetchBlobsOnDemand() const { return bool(m_blobs); }
+    BlobsOnDemand *blobsOnDemand() const { return m_blobs.get(); }
+    // The statement a client data set fetches: the query's own, or its on-demand form.
+    QString fetchStatement() const;
+
 private:
     Query *m_query = nullptr;
     UpdateMode m_mode = UpdateMode::WhereAll;
@@ -78,6 +88,7 @@ private:
     QString m_fixedTable;
     unsigned m_sourceTable = 0;
     QHash<QString, TableInfo> m_tables;
+    std::unique_ptr<BlobsOnDemand> m_blobs;
 };
 
 // SQL spelling of an update table name given the Oracle way ("KAVRO_FIS.BEM"): unquoted

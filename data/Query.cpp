@@ -6,9 +6,6 @@
 
 namespace kavro {
 
-namespace {
-
-// Whether the statement can stand behind DECLARE CURSOR: a plain query.
 bool isPlainQuery(const QString &sql)
 {
     qsizetype i = 0;
@@ -45,8 +42,6 @@ QString withoutTrailingSemicolon(const QString &sql)
         text.chop(1);
     return text;
 }
-
-} // namespace
 
 Query::Query(Connection *connection, QObject *parent) : DataSet(parent), m_connection(connection) {}
 
@@ -136,7 +131,8 @@ Result Query::exec()
     return m_connection->exec(m_sql, m_params);
 }
 
-void Query::fetch(int batchSize, const std::function<void(const Result &)> &prepared,
+void Query::fetch(const QString &statement, int batchSize,
+                  const std::function<void(const Result &)> &prepared,
                   const std::function<void(const Result &)> &described,
                   const std::function<void(const Result &)> &batch)
 {
@@ -159,8 +155,8 @@ void Query::fetch(int batchSize, const std::function<void(const Result &)> &prep
         setState(DataSetState::Inactive); // fields stay, with the flags the event set
     };
 
-    if (!isPlainQuery(m_sql)) {
-        const Result all = m_connection->exec(m_sql, m_params);
+    if (!isPlainQuery(statement)) {
+        const Result all = m_connection->exec(statement, m_params);
         try {
             opened(all);
             batch(all);
@@ -181,7 +177,7 @@ void Query::fetch(int batchSize, const std::function<void(const Result &)> &prep
 
     // Transaction, cursor and first batch go in one round trip.
     const ParsedStatement parsed = parseNamedParameters(
-        QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor) + withoutTrailingSemicolon(m_sql));
+        QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(cursor) + withoutTrailingSemicolon(statement));
     PipelineCommand declare;
     declare.sql = parsed.text;
     if (parsed.names.isEmpty()) {
@@ -198,7 +194,7 @@ void Query::fetch(int batchSize, const std::function<void(const Result &)> &prep
             }
             if (!found)
                 throw DatabaseError(QStringLiteral("Parâmetro :%1 sem valor").arg(name),
-                                    QStringLiteral("07002"), m_sql);
+                                    QStringLiteral("07002"), statement);
             bindParameter(declare, found->value);
         }
     }
@@ -222,7 +218,7 @@ void Query::fetch(int batchSize, const std::function<void(const Result &)> &prep
         for (const PipelineOutcome &o : begun) {
             if (o.kind == PipelineOutcome::Failed) {
                 DatabaseError error = o.error;
-                error.setStatement(m_sql);
+                error.setStatement(statement);
                 throw error;
             }
         }

@@ -42,10 +42,12 @@ public:
     // Runs a statement that returns no rows to keep (ExecSQL); the result tells affected rows.
     Result exec();
 
-    // Streams the rows in batches through a cursor, inside the open transaction or in one
-    // of its own: `prepared` once the fields exist (before the after-open event), `described`
-    // after it, `batch` per batch of at most batchSize rows.
-    void fetch(int batchSize, const std::function<void(const Result &)> &prepared,
+    // Streams the rows of `statement` in batches through a cursor, inside the open
+    // transaction or in one of its own: `prepared` once the fields exist (before the
+    // after-open event), `described` after it, `batch` per batch of at most batchSize rows.
+    // The statement is the query's own text or one its provider derived from it, with the
+    // same columns and parameters.
+    void fetch(const QString &statement, int batchSize, const std::function<void(const Result &)> &prepared,
                const std::function<void(const Result &)> &described,
                const std::function<void(const Result &)> &batch);
 
@@ -64,5 +66,11 @@ private:
     Params m_params;
     Result m_result;
 };
+
+// Whether a statement is a plain query (SELECT, WITH, VALUES, TABLE after any comments),
+// which can stand behind a cursor or inside a subquery.
+bool isPlainQuery(const QString &sql);
+// The statement without the semicolons and blanks that may close it.
+QString withoutTrailingSemicolon(const QString &sql);
 
 } // namespace kavro

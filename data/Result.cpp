@@ -129,7 +129,7 @@ QVariant Result::value(int row, int column) const
     case FieldType::DateTime:
         return QVariant(pgtext::toDateTime(text, length));
     case FieldType::Blob:
-        return QVariant(pgtext::toBlob(text, length));
+        return QVariant(blobAt(row, column));
     case FieldType::Decimal:
     case FieldType::String:
         break;
@@ -171,6 +171,8 @@ QDateTime Result::dateTimeAt(int row, int column) const
 
 QByteArray Result::blobAt(int row, int column) const
 {
+    if (PQfformat(d->result, column) == 1) // fetched in binary form: the bytes themselves
+        return QByteArray(textAt(row, column), lengthAt(row, column));
     return pgtext::toBlob(textAt(row, column), lengthAt(row, column));
 }
 

@@ -61,6 +61,7 @@ public:
     bool boolAt(int row, int column) const;
     QString stringAt(int row, int column) const;
     QDateTime dateTimeAt(int row, int column) const;
+    // Hex text decoded, or the bytes as they came from a binary fetch (Connection::execBinary).
     QByteArray blobAt(int row, int column) const;
 
     PGresult *handle() const;

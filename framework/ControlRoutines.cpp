@@ -7,6 +7,7 @@
 #include "ui/DBEdit.h"
 #include "ui/DBRadioGroup.h"
 #include "ui/DataAware.h"
+#include "ui/UserFile.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -14,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
@@ -91,11 +91,7 @@ void LoadPictureIntoField(ClientDataSet &dataSet, const QString &fieldName, cons
         return;
     Field &field = dataSet.fieldByName(fieldName);
     const QString extension = QFileInfo(path).suffix().toUpper();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        pictureError(QStringLiteral("Não foi possível abrir o arquivo '%1': %2").arg(path, file.errorString()));
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const QByteArray bytes = readUserFile(path);
 
     QByteArray jpeg;
     if (extension == u"BMP") {

@@ -18,6 +18,7 @@ void SetControlsEnabled(QWidget *container, bool enabled);
 
 // Loads a picture file into a blob field of a data set in edit or insert state: a bitmap
 // (".BMP") is converted to JPEG, any other file must be a JPEG and is stored as it is.
-// In browse state nothing happens and no file is read. A file that is not such a
-// picture throws with a clear message and the field keeps its content.
+// In browse state nothing happens and no file is read. A file that cannot be read (see
+// readUserFile) or is not such a picture throws with a clear message and the field keeps
+// its content.
 void LoadPictureIntoField(kavro::ClientDataSet &dataSet, const QString &fieldName, const QString &path);

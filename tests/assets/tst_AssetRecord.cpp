@@ -21,6 +21,7 @@
 #include "ui/DBImage.h"
 #include "ui/DBMemo.h"
 #include "ui/DBNumericEdit.h"
+#include "ui/FileChooser.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -406,8 +407,9 @@ void tst_AssetRecord::photoTabSavesNewAssetFirst()
     image.fill(Qt::darkGreen);
     QVERIFY(image.save(jpeg, "JPG"));
     QVariant idBem;
+    ScriptedFileChooser chooser;
+    chooser.paths = {jpeg};
     runRecord([&](TF_BemDetalhe *r) {
-        r->PictureFileChooser = [&](QWidget *) { return jpeg; };
         typeAndLeave(r->DBE_Descricao, QStringLiteral("cadeira giratoria"), r->DBE_Categoria);
         typeAndLeave(r->DBE_Categoria, QStringLiteral("1"), r->DBE_Marca);
         typeAndLeave(r->DBE_Marca, QStringLiteral("101"), r->DBE_Modelo);
@@ -425,6 +427,7 @@ void tst_AssetRecord::photoTabSavesNewAssetFirst()
         QCOMPARE(field("ID_BEM").value().toLongLong(), idBem.toLongLong());
         QTest::mouseClick(r->B_IncluirFoto, Qt::LeftButton);
         QCOMPARE(m_prompt->texts(), QStringList());
+        QCOMPARE(chooser.filters, QStringList{QStringLiteral("Imagens JPEG (*.jpg *.jpeg)")});
         QVERIFY(!r->DBI_Foto->image().isNull());
     });
     QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM kavro_fis.bem")).toLongLong(), before + 1);
@@ -452,23 +455,28 @@ void tst_AssetRecord::photoErrorsAndDelete()
     openList();
     QVERIFY(locate(id));
     rows().edit();
+    const QString missing = dir.filePath(QStringLiteral("sumiu.jpg"));
+    ScriptedFileChooser chooser;
+    // A file that is no picture, one that is gone, a cancelled dialog, a picture.
+    chooser.paths = {notJpeg, missing, QString(), jpeg};
     runRecord([&](TF_BemDetalhe *r) {
-        QString chosen = notJpeg;
-        r->PictureFileChooser = [&](QWidget *) { return chosen; };
         r->PageControl1->setCurrentWidget(r->TS_Foto);
         QTest::mouseClick(r->B_IncluirFoto, Qt::LeftButton);
         QCOMPARE(m_prompt->entries.size(), 1);
         QVERIFY2(m_prompt->entries[0].text.startsWith(QStringLiteral("Erro na Imagem ")), qPrintable(m_prompt->entries[0].text));
         QCOMPARE(m_prompt->entries[0].icon, PromptService::Icon::Error);
         QVERIFY(m_db->adminExec(fotoSql).isNull(0, 0));
+        m_prompt->clear();
+        QTest::mouseClick(r->B_IncluirFoto, Qt::LeftButton);
+        QCOMPARE(m_prompt->texts(),
+                 QStringList{QStringLiteral("Erro na Imagem O arquivo \"%1\" não foi encontrado.").arg(missing)});
+        QVERIFY(m_db->adminExec(fotoSql).isNull(0, 0));
         // Cancelling the file choice changes nothing either.
         m_prompt->clear();
-        chosen.clear();
         QTest::mouseClick(r->B_ModificarFoto, Qt::LeftButton);
         QVERIFY(m_prompt->entries.isEmpty());
         QVERIFY(m_db->adminExec(fotoSql).isNull(0, 0));
 
-        chosen = jpeg;
         QTest::mouseClick(r->B_ModificarFoto, Qt::LeftButton);
         QVERIFY(m_prompt->entries.isEmpty());
         QVERIFY(!m_db->adminExec(fotoSql).isNull(0, 0));

@@ -1,0 +1,44 @@
+#include "ui/FileChooser.h"
+
+#include <QFileDialog>
+
+namespace kavro {
+
+namespace {
+FileChooser *installed = nullptr;
+}
+
+FileChooser::~FileChooser() = default;
+
+FileChooser &FileChooser::instance()
+{
+    static DialogFileChooser standard;
+    return installed ? *installed : standard;
+}
+
+FileChooser *FileChooser::setInstance(FileChooser *chooser)
+{
+    FileChooser *previous = installed;
+    installed = chooser;
+    return previous;
+}
+
+QString DialogFileChooser::openFileName(QWidget *parent, const QString &title, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+}
+
+ScriptedFileChooser::ScriptedFileChooser() : m_previous(FileChooser::setInstance(this)) {}
+
+ScriptedFileChooser::~ScriptedFileChooser()
+{
+    FileChooser::setInstance(m_previous);
+}
+
+QString ScriptedFileChooser::openFileName(QWidget *, const QString &, const QString &filter)
+{
+    filters.append(filter);
+    return paths.isEmpty() ? QString() : paths.takeFirst();
+}
+
+} // namespace kavro
