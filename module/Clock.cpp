@@ -2,10 +2,6 @@
 
 namespace kavro {
 
-namespace {
-Clock *installed = nullptr;
-}
-
 Clock::~Clock() = default;
 
 QDateTime Clock::now() const
@@ -13,17 +9,10 @@ QDateTime Clock::now() const
     return QDateTime::currentDateTime();
 }
 
-Clock &Clock::instance()
+Clock &Clock::standard()
 {
     static Clock system;
-    return installed ? *installed : system;
-}
-
-Clock *Clock::setInstance(Clock *clock)
-{
-    Clock *previous = installed;
-    installed = clock;
-    return previous;
+    return system;
 }
 
 } // namespace kavro

@@ -1,19 +1,20 @@
 #pragma once
 
+#include "ui/Replaceable.h"
+
 #include <QDateTime>
 
 namespace kavro {
 
 // The local clock the module compares server times with; tests install a fixed one.
-class Clock
+class Clock : public Replaceable<Clock>
 {
 public:
     virtual ~Clock();
     virtual QDateTime now() const;
 
-    static Clock &instance();
-    // Installs a clock (not owned; nullptr restores the system clock); returns the previous.
-    static Clock *setInstance(Clock *clock);
+    // The system clock, when no test installed another one.
+    static Clock &standard();
 };
 
 } // namespace kavro

@@ -5,23 +5,12 @@
 
 namespace kavro {
 
-namespace {
-DesktopOpener *installed = nullptr;
-}
-
 DesktopOpener::~DesktopOpener() = default;
 
-DesktopOpener &DesktopOpener::instance()
+DesktopOpener &DesktopOpener::standard()
 {
-    static SystemDesktopOpener standard;
-    return installed ? *installed : standard;
-}
-
-DesktopOpener *DesktopOpener::setInstance(DesktopOpener *opener)
-{
-    DesktopOpener *previous = installed;
-    installed = opener;
-    return previous;
+    static SystemDesktopOpener system;
+    return system;
 }
 
 bool SystemDesktopOpener::openFile(const QString &path)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Replaceable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@ namespace kavro {
 
 // Opens a file with the application the desktop has for its type. Replaceable, so a test
 // sees what would be opened and no application ever starts.
-class DesktopOpener
+class DesktopOpener : public Replaceable<DesktopOpener>
 {
 public:
     virtual ~DesktopOpener();
@@ -15,10 +17,8 @@ public:
     // False when the desktop could not start an application for the file.
     virtual bool openFile(const QString &path) = 0;
 
-    // The module's opener; QDesktopServices unless a test installed another one.
-    static DesktopOpener &instance();
-    // Installs an opener (not owned; nullptr restores the default) and returns the previous one.
-    static DesktopOpener *setInstance(DesktopOpener *opener);
+    // QDesktopServices, when no test installed another opener.
+    static DesktopOpener &standard();
 };
 
 // The real one: QDesktopServices::openUrl (xdg-open on Linux).

@@ -4,23 +4,12 @@
 
 namespace kavro {
 
-namespace {
-FileChooser *installed = nullptr;
-}
-
 FileChooser::~FileChooser() = default;
 
-FileChooser &FileChooser::instance()
+FileChooser &FileChooser::standard()
 {
-    static DialogFileChooser standard;
-    return installed ? *installed : standard;
-}
-
-FileChooser *FileChooser::setInstance(FileChooser *chooser)
-{
-    FileChooser *previous = installed;
-    installed = chooser;
-    return previous;
+    static DialogFileChooser dialog;
+    return dialog;
 }
 
 QString DialogFileChooser::openFileName(QWidget *parent, const QString &title, const QString &filter)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Replaceable.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +11,7 @@ namespace kavro {
 
 // Asks the user for a file to open. Screens never open a file dialog themselves: they ask
 // the module's chooser, which a test replaces with a scripted one.
-class FileChooser
+class FileChooser : public Replaceable<FileChooser>
 {
 public:
     virtual ~FileChooser();
@@ -18,10 +20,8 @@ public:
     // QFileDialog takes it ("Imagens JPEG (*.jpg *.jpeg)"); empty for any file.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &filter) = 0;
 
-    // The module's chooser; the system's file dialog unless a test installed another one.
-    static FileChooser &instance();
-    // Installs a chooser (not owned; nullptr restores the default) and returns the previous one.
-    static FileChooser *setInstance(FileChooser *chooser);
+    // The system's file dialog, when no test installed another chooser.
+    static FileChooser &standard();
 };
 
 // The real one: QFileDialog, parented to the asking screen.

@@ -5,23 +5,12 @@
 
 namespace kavro {
 
-namespace {
-PromptService *installed = nullptr;
-}
-
 PromptService::~PromptService() = default;
 
-PromptService &PromptService::instance()
+PromptService &PromptService::standard()
 {
-    static MessageBoxPromptService standard;
-    return installed ? *installed : standard;
-}
-
-PromptService *PromptService::setInstance(PromptService *service)
-{
-    PromptService *previous = installed;
-    installed = service;
-    return previous;
+    static MessageBoxPromptService boxes;
+    return boxes;
 }
 
 void PromptService::message(Icon icon, const QString &text, const QString &title)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Replaceable.h"
+
 #include <QList>
 #include <QString>
 
@@ -7,7 +9,7 @@ namespace kavro {
 
 // Every message box and question of the module goes through here, so rule code never
 // calls QMessageBox and tests answer questions without a box ever blocking.
-class PromptService
+class PromptService : public Replaceable<PromptService>
 {
 public:
     enum class Icon { Information, Warning, Error };
@@ -33,10 +35,8 @@ public:
     static constexpr int kMaxRunLength = 120;
     static constexpr int kMaxTextLength = 1000;
 
-    // The module's service; QMessageBox unless a test installed another one.
-    static PromptService &instance();
-    // Installs a service (not owned; nullptr restores the default) and returns the previous one.
-    static PromptService *setInstance(PromptService *service);
+    // QMessageBox, when no test installed another service.
+    static PromptService &standard();
 
 protected:
     // The text comes shortened.
