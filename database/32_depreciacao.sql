@@ -103,15 +103,13 @@ CREATE PROCEDURE kavro_fis.pkg_depreciacao_calcular_periodo(
 LANGUAGE plpgsql
 -- compiling the big statement costs more than it saves
 SET jit = off
--- on tables not yet analysed (a fresh load) the planner guesses a handful of rows and joins
--- the bases with the new entries by nested loop, which grows with the square of the assets
-SET enable_nestloop = off
 AS $$
 DECLARE
-  v_inicio timestamp := date_trunc('month', p_mes_inicial);
-  v_fim    timestamp := date_trunc('month', p_mes_final);
-  v_ids    numeric[];
-  v_meses  timestamp[];
+  v_inicio   timestamp := date_trunc('month', p_mes_inicial);
+  v_fim      timestamp := date_trunc('month', p_mes_final);
+  v_ids      numeric[];
+  v_meses    timestamp[];
+  v_nestloop text := current_setting('enable_nestloop');
 BEGIN
   IF p_mes_inicial IS NULL OR p_mes_final IS NULL THEN
     RAISE EXCEPTION 'Mês de referência da depreciação não informado.' USING ERRCODE = 'P0001';
@@ -147,6 +145,11 @@ BEGIN
     INTO v_ids, v_meses
     FROM execucao x;
 
+  -- On tables not yet analysed (a fresh load) the planner guesses a handful of rows and joins
+  -- the bases with the new entries by nested loop, which grows with the square of the assets.
+  -- The switch holds for this statement alone: the clean-up below must look its few runs up
+  -- in the ledger's index, not scan the whole ledger.
+  PERFORM set_config('enable_nestloop', 'off', true);
   WITH execucao AS (
     SELECT u.id_historico, u.mes
       FROM unnest(v_ids, v_meses) AS u(id_historico, mes)
@@ -274,6 +277,7 @@ BEGIN
     FROM concluidos c
    WHERE b.id_bem = c.id_bem
      AND b.depreciado = 0;
+  PERFORM set_config('enable_nestloop', v_nestloop, true);
 
   -- a month that wrote nothing leaves no run behind, so repeating a month changes nothing
   DELETE FROM kavro_fis.historico_depreciacao h
