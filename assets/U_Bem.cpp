@@ -53,8 +53,10 @@ QString branch(bool writtenOff)
         "       F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR,\n"
         "       L.DESCRICAO DESC_LOCAL,\n"
         "       O.DESCRICAO DESC_OBJETO_CUSTO,\n"
-        "       CAST(CASE WHEN FE.ID_BEM IS NULL THEN 0 ELSE 1 END AS numeric(1)) VEICULO,\n"
-        "       CAST(CASE WHEN OI.ID_BEM IS NULL THEN 0 ELSE 1 END AS numeric(1)) EQUIPAMENTO,\n"
+        // Constant branches: the visibility filter reads each flag several times per row,
+        // and a cast outside the CASE would build a new numeric every time.
+        "       CASE WHEN FE.ID_BEM IS NULL THEN CAST(0 AS numeric(1)) ELSE CAST(1 AS numeric(1)) END VEICULO,\n"
+        "       CASE WHEN OI.ID_BEM IS NULL THEN CAST(0 AS numeric(1)) ELSE CAST(1 AS numeric(1)) END EQUIPAMENTO,\n"
         "       NE.NOTA_ENTRADA,\n"
         "       T.DESCRICAO DESC_TIPO_BAIXA_BEM,\n"
         "       %2 BAIXA_MANUAL,\n"

@@ -3,7 +3,8 @@
 // model filled and painted) and the resident-memory high-water mark it adds, each beside a
 // bare libpq fetch of the same statement with the same parameters in the same run. Then the
 // statements that "Altera" (Main_CDS edit) and "Grava" (post) of one asset send, with the
-// record screen not shown.
+// record screen not shown. Between the two, the server's plan of the list's statement
+// (EXPLAIN ANALYZE, BUFFERS) in the list's own session.
 //
 // Needs the test cluster (source "$(scripts/db env-file)"). The database: a clone of
 // $KAVRO_BENCH_DEMO_DB when that names a demo database already generated, otherwise a clone
@@ -328,6 +329,22 @@ int main(int argc, char **argv)
         std::printf("  ratio screen / bare fetch: %.2f x\n", double(screenKb) / double(std::max(1L, bareKb)));
     } else {
         std::printf("  peak RSS: the kernel refused to reset the high-water mark; not measured\n");
+    }
+
+    // The server's side of the same fetch, as the list's own session runs it (login, role,
+    // parameters): where the time goes, and whether the ORDER BY sort spills to disk.
+    try {
+        const Result plan = connection.exec(
+            QStringLiteral("EXPLAIN (ANALYZE, BUFFERS) ") + TF_Bem::mainStatement(),
+            {{QStringLiteral("CODIGO_EMPRESA"), QVariant(company.toDouble())},
+             {QStringLiteral("ATIVOS"), QStringLiteral("S")},
+             {QStringLiteral("BAIXADOS"), QStringLiteral("N")}});
+        std::printf("\nserver plan of the list's statement\n");
+        for (int i = 0; i < plan.rowCount(); ++i)
+            std::printf("  %s\n", qPrintable(plan.value(i, 0).toString()));
+    } catch (const DatabaseError &e) {
+        std::fprintf(stderr, "EXPLAIN: %s\n", qPrintable(e.message()));
+        return 1;
     }
 
     // "Altera" and "Grava" of the list's first asset, the record screen not shown.

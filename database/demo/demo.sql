@@ -1512,4 +1512,9 @@ BEGIN
   END IF;
 END $$;
 
+-- Every table just filled, also the small lookups that autovacuum would leave without
+-- statistics (under its threshold) and those it has not reached yet: the first screens
+-- opened after the load are planned on real figures.
+ANALYZE;
+
 COMMIT;
