@@ -7,11 +7,16 @@
 #include <QProgressDialog>
 #include <QVariant>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class TF_BemDetalhe;
 class TkxFiltro;
 class AssetSaveRules;
+namespace kavro {
+class DeltaRefresh;
+}
 
 namespace kavro {
 class DBLookupComboBox;
@@ -33,6 +38,9 @@ public:
 
     // Re-reads the list for the selected company and check boxes, keeping the position.
     void Atualizar();
+    // The same refresh after a write of this screen: reads again only the assets written
+    // since the list was read (by anyone), or everything when that cannot be trusted.
+    void AtualizarAlterados();
 
     // The record screen, created with the list and released with it.
     TF_BemDetalhe *BemDetalhe() const { return m_detalhe; }
@@ -84,6 +92,7 @@ private:
 
     TF_BemDetalhe *m_detalhe = nullptr;
     AssetSaveRules *m_rules = nullptr;
+    std::unique_ptr<kavro::DeltaRefresh> m_delta;
     bool m_semPermissao = false;
     int m_progressDelay = 400;
     QElapsedTimer m_fetchClock;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kavro {
 
@@ -609,6 +610,75 @@ bool ClientDataSet::gotoBookmark(Bookmark bookmark)
     if (row < 0)
         return false;
     setCurrentRow(row);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Merging rows read again
+
+bool ClientDataSet::sameColumns(const Result &fresh) const
+{
+    if (fresh.columnCount() != fieldCount())
+        return false;
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (fresh.column(f).name.compare(field(f)->name(), Qt::CaseInsensitive) != 0
+            || fresh.column(f).type != field(f)->type())
+            return false;
+    }
+    return true;
+}
+
+bool ClientDataSet::mergeRows(int keyField, const QList<qint64> &keys, const Result &fresh)
+{
+    if (!isActive() || state() != DataSetState::Browse || !d->log.empty() || !sameColumns(fresh))
+        return false;
+    const std::unordered_set<qint64> changed(keys.begin(), keys.end());
+    d->batches.push_back(fresh);
+    const Result *stored = &d->batches.back();
+    std::vector<std::pair<qint64, RowData *>> arriving;
+    arriving.reserve(size_t(fresh.rowCount()));
+    for (int i = 0; i < fresh.rowCount(); ++i) {
+        RowData &r = d->arena.emplace_back();
+        r.base = stored;
+        r.baseRow = i;
+        arriving.emplace_back(fresh.int64At(i, keyField), &r);
+    }
+    std::stable_sort(arriving.begin(), arriving.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    // One pass in storage order: a changed key's old rows leave, its new rows go in
+    // before the first row of a greater key.
+    const auto *current = static_cast<const RowData *>(bookmark());
+    qint64 currentKey = 0;
+    const RowData *keep = current;
+    std::vector<RowData *> merged;
+    merged.reserve(d->all.size() + arriving.size());
+    auto next = arriving.begin();
+    for (RowData *r : d->all) {
+        if (r->removed)
+            continue;
+        const qint64 key = d->originalOf(*r, keyField).toLongLong();
+        for (; next != arriving.end() && next->first < key; ++next)
+            merged.push_back(next->second);
+        if (!changed.count(key)) {
+            merged.push_back(r);
+            continue;
+        }
+        r->removed = true;
+        if (r == current) {
+            currentKey = key;
+            keep = nullptr;
+        }
+    }
+    for (; next != arriving.end(); ++next)
+        merged.push_back(next->second);
+    if (!keep && current) {
+        const auto it = std::find_if(arriving.begin(), arriving.end(),
+                                     [&](const auto &a) { return a.first == currentKey; });
+        keep = it == arriving.end() ? nullptr : it->second;
+    }
+    d->all.swap(merged);
+    rebuildView(keep);
     return true;
 }
 
