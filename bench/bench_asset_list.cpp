@@ -370,8 +370,8 @@ int main(int argc, char **argv)
         for (const QString &t : prompts.texts())
             std::printf("  message: %s\n", qPrintable(t));
 
-        // Rounds alternate the three so that a cache or a checkpoint favours none.
-        std::vector<double> saveMs, updateMs, rereadMs;
+        // Rounds alternate the steps so that a cache or a checkpoint favours none.
+        std::vector<double> saveMs, updateMs, refreshMs, rereadMs;
         const Params row{{QStringLiteral("ID_BEM"), idBem}};
         for (int round = 0; round < 7; ++round) {
             cds.edit();
@@ -386,6 +386,10 @@ int main(int argc, char **argv)
                                 row);
                 connection.commit();
             }));
+            refreshMs.push_back(timed([&] {
+                form->AtualizarAlterados();
+                QApplication::processEvents();
+            }));
             rereadMs.push_back(timed([&] {
                 form->Atualizar();
                 QApplication::processEvents();
@@ -397,6 +401,7 @@ int main(int argc, char **argv)
                     cds.value(u"ID_BEM") == idBem ? "" : " (list not back on the asset)");
         std::printf("  UPDATE + COMMIT of the same row              %9.1f ms\n", median(updateMs));
         std::printf("  ratio Grava / UPDATE + COMMIT: %.2f x\n", median(saveMs) / median(updateMs));
+        std::printf("  list refresh after that UPDATE (row re-read) %9.1f ms\n", median(refreshMs));
         std::printf("  full re-read of the list (Atualizar)         %9.1f ms\n", median(rereadMs));
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "Altera/Grava: %s\n", qPrintable(e.message()));
