@@ -451,30 +451,37 @@ void TF_Bem::SetParams()
     Main_QRY->setParam(QStringLiteral("BAIXADOS"), CheckBox2->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
-void TF_Bem::Atualizar()
+QVariant TF_Bem::currentIdBem() const
 {
-    QVariant idBem = 0;
     if (Main_CDS->isActive() && !Main_CDS->isEmpty())
-        idBem = Main_CDS->value(u"ID_BEM");
-    Main_CDS->close();
-    SetParams();
-    Main_CDS->open();
+        return Main_CDS->value(u"ID_BEM");
+    return 0;
+}
+
+void TF_Bem::Relocaliza(const QVariant &idBem)
+{
     if (!Main_CDS->locate(QStringLiteral("ID_BEM"), idBem))
         Main_CDS->first();
 }
 
+void TF_Bem::Atualizar()
+{
+    const QVariant idBem = currentIdBem();
+    Main_CDS->close();
+    SetParams();
+    Main_CDS->open();
+    Relocaliza(idBem);
+}
+
 void TF_Bem::AtualizarAlterados()
 {
-    QVariant idBem = 0;
-    if (Main_CDS->isActive() && !Main_CDS->isEmpty())
-        idBem = Main_CDS->value(u"ID_BEM");
+    const QVariant idBem = currentIdBem();
     SetParams();
     if (!m_delta->refresh()) {
         Atualizar();
         return;
     }
-    if (!Main_CDS->locate(QStringLiteral("ID_BEM"), idBem))
-        Main_CDS->first();
+    Relocaliza(idBem);
 }
 
 void TF_Bem::kxFiltro1Param()

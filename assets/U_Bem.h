@@ -14,12 +14,10 @@ class QLabel;
 class TF_BemDetalhe;
 class TkxFiltro;
 class AssetSaveRules;
-namespace kavro {
-class DeltaRefresh;
-}
 
 namespace kavro {
 class DBLookupComboBox;
+class DeltaRefresh;
 }
 
 // The asset register ("Bem"): the assets of one company, active, written off or both,
@@ -76,6 +74,8 @@ protected:
 private:
     void kxFiltro1Param();
     void SetParams();
+    QVariant currentIdBem() const;
+    void Relocaliza(const QVariant &idBem);
     bool VerificaVisualizacao();
     void SelecionaEmpresa();
     void B_NovoClick();

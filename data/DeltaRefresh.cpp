@@ -32,6 +32,7 @@ DeltaRefresh::DeltaRefresh(ClientDataSet &dataSet, Query &query, QString keyFiel
 
 void DeltaRefresh::noteFullRead()
 {
+    // A failed note leaves none: the next refresh reads everything.
     m_snapshot.clear();
     m_snapshot = m_query.connection()->exec(kSnapshotSql).value(0, 0).toString();
     m_readSql = m_query.sql();
