@@ -466,7 +466,7 @@ void AssetSaveRules::Main_CDSAfterPost(DataSet &row)
         }
         return;
     }
-    m_list.Atualizar();
+    m_list.AtualizarAlterados();
     cds.locate(QStringLiteral("ID_BEM"), idBem);
 }
 

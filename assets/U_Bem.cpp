@@ -6,6 +6,7 @@
 #include "data/Abort.h"
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
+#include "data/DeltaRefresh.h"
 #include "data/Provider.h"
 #include "data/Query.h"
 #include "framework/ClickAction.h"
@@ -185,6 +186,14 @@ const QString kAgregadosBaixadosSql = QStringLiteral(
     "   AND A.ID_BEM = :ID_BEM         \n"
     "   AND B.DATA_BAIXA IS NOT NULL   \n");
 
+// Assets written by transactions the list's snapshot did not see (tracked by the
+// database's triggers on the asset and the rows the list shows with it).
+const QString kBensAlteradosSql = QStringLiteral(
+    "SELECT ID_BEM\n"
+    "  FROM KAVRO_FIS.BEM_ALTERACAO\n"
+    " WHERE XID >= pg_snapshot_xmin(CAST(:SNAPSHOT AS pg_snapshot))\n"
+    "   AND NOT pg_visible_in_snapshot(XID, CAST(:SNAPSHOT AS pg_snapshot))");
+
 const QString kCancelaAgregadosSql =
     QStringLiteral("CALL kavro_fis.pkg_bem_cancelar_baixa_bem_agregados(:ID_BEM)");
 
@@ -339,8 +348,10 @@ TF_Bem::TF_Bem(QWidget *parent)
     chain(Main_CDS->events.beforePost, [this](DataSet &ds) { m_rules->Main_CDSBeforePost(ds); });
     chain(Main_CDS->events.beforeDelete, [this](DataSet &ds) { Main_CDSBeforeDelete(ds); });
     chain(Main_CDS->events.afterScroll, [this](DataSet &) { Main_CDSAfterScroll(); });
+    m_delta = std::make_unique<DeltaRefresh>(*Main_CDS, *Main_QRY, QStringLiteral("ID_BEM"), kBensAlteradosSql);
     chain(Main_CDS->events.beforeOpen, [this](DataSet &) {
         EndProgress();
+        m_delta->noteFullRead();
         m_fetchClock.start();
     });
     connect(Main_CDS, &DataSet::reset, this, [this] { Main_CDSAfterScroll(); });
@@ -442,16 +453,37 @@ void TF_Bem::SetParams()
     Main_QRY->setParam(QStringLiteral("BAIXADOS"), CheckBox2->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
+QVariant TF_Bem::currentIdBem() const
+{
+    if (Main_CDS->isActive() && !Main_CDS->isEmpty())
+        return Main_CDS->value(u"ID_BEM");
+    return 0;
+}
+
+void TF_Bem::Relocaliza(const QVariant &idBem)
+{
+    if (!Main_CDS->locate(QStringLiteral("ID_BEM"), idBem))
+        Main_CDS->first();
+}
+
 void TF_Bem::Atualizar()
 {
-    QVariant idBem = 0;
-    if (Main_CDS->isActive() && !Main_CDS->isEmpty())
-        idBem = Main_CDS->value(u"ID_BEM");
+    const QVariant idBem = currentIdBem();
     Main_CDS->close();
     SetParams();
     Main_CDS->open();
-    if (!Main_CDS->locate(QStringLiteral("ID_BEM"), idBem))
-        Main_CDS->first();
+    Relocaliza(idBem);
+}
+
+void TF_Bem::AtualizarAlterados()
+{
+    const QVariant idBem = currentIdBem();
+    SetParams();
+    if (!m_delta->refresh()) {
+        Atualizar();
+        return;
+    }
+    Relocaliza(idBem);
 }
 
 void TF_Bem::kxFiltro1Param()
@@ -581,14 +613,14 @@ void TF_Bem::b_CancelarBaixaClick()
     const Params id{{QStringLiteral("ID_BEM"), idBem}};
     Connection &connection = *Main_QRY->connection();
     connection.exec(kCancelaBaixaSql, id);
-    Atualizar();
+    AtualizarAlterados();
     if (connection.exec(kAgregadosBaixadosSql, id).rowCount() == 0)
         return;
     if (PromptService::instance().question(QStringLiteral("Deseja cancelar a baixa dos bens agregados?"))
         != PromptService::Answer::Yes)
         return;
     connection.exec(kCancelaAgregadosSql, id);
-    Atualizar();
+    AtualizarAlterados();
 }
 
 void TF_Bem::FetchProgress(qint64 rows)

@@ -7,6 +7,8 @@
 #include <QProgressDialog>
 #include <QVariant>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class TF_BemDetalhe;
@@ -15,6 +17,7 @@ class AssetSaveRules;
 
 namespace kavro {
 class DBLookupComboBox;
+class DeltaRefresh;
 }
 
 // The asset register ("Bem"): the assets of one company, active, written off or both,
@@ -33,6 +36,9 @@ public:
 
     // Re-reads the list for the selected company and check boxes, keeping the position.
     void Atualizar();
+    // The same refresh after a write of this screen: reads again only the assets written
+    // since the list was read (by anyone), or everything when that cannot be trusted.
+    void AtualizarAlterados();
 
     // The record screen, created with the list and released with it.
     TF_BemDetalhe *BemDetalhe() const { return m_detalhe; }
@@ -68,6 +74,8 @@ protected:
 private:
     void kxFiltro1Param();
     void SetParams();
+    QVariant currentIdBem() const;
+    void Relocaliza(const QVariant &idBem);
     bool VerificaVisualizacao();
     void SelecionaEmpresa();
     void B_NovoClick();
@@ -84,6 +92,7 @@ private:
 
     TF_BemDetalhe *m_detalhe = nullptr;
     AssetSaveRules *m_rules = nullptr;
+    std::unique_ptr<kavro::DeltaRefresh> m_delta;
     bool m_semPermissao = false;
     int m_progressDelay = 400;
     QElapsedTimer m_fetchClock;

@@ -3,8 +3,10 @@
 // model filled and painted) and the resident-memory high-water mark it adds, each beside a
 // bare libpq fetch of the same statement with the same parameters in the same run. Then the
 // statements that "Altera" (Main_CDS edit) and "Grava" (post) of one asset send, with the
-// record screen not shown. Between the two, the server's plan of the list's statement
-// (EXPLAIN ANALYZE, BUFFERS) in the list's own session.
+// record screen not shown, and "Grava" as the user waits for it (from the post to the list
+// refreshed and painted) beside the UPDATE and COMMIT of the same row alone, and beside a
+// full re-read of the list ("Atualizar"). Between them, the server's plan of the list's
+// statement (EXPLAIN ANALYZE, BUFFERS) in the list's own session.
 //
 // Needs the test cluster (source "$(scripts/db env-file)"). The database: a clone of
 // $KAVRO_BENCH_DEMO_DB when that names a demo database already generated, otherwise a clone
@@ -384,6 +386,40 @@ int main(int argc, char **argv)
                     back ? "" : " (list not back on the asset)");
         for (const QString &t : prompts.texts())
             std::printf("  message: %s\n", qPrintable(t));
+
+        // Rounds alternate the steps so that a cache or a checkpoint favours none.
+        std::vector<double> saveMs, updateMs, refreshMs, rereadMs;
+        const Params row{{QStringLiteral("ID_BEM"), idBem}};
+        for (int round = 0; round < 7; ++round) {
+            cds.edit();
+            change(QStringLiteral(" %1").arg(round));
+            saveMs.push_back(timed([&] {
+                cds.post();
+                QApplication::processEvents(); // the grid repaints: the list is usable
+            }));
+            updateMs.push_back(timed([&] {
+                connection.beginTransaction();
+                connection.exec(QStringLiteral("UPDATE KAVRO_FIS.BEM SET DESCRICAO = DESCRICAO WHERE ID_BEM = :ID_BEM"),
+                                row);
+                connection.commit();
+            }));
+            refreshMs.push_back(timed([&] {
+                form->AtualizarAlterados();
+                QApplication::processEvents();
+            }));
+            rereadMs.push_back(timed([&] {
+                form->Atualizar();
+                QApplication::processEvents();
+            }));
+        }
+        std::printf("\nGrava of one asset in the list of %d rows, median of %zu\n", cds.recordCount(),
+                    saveMs.size());
+        std::printf("  Grava, post to refreshed and painted list    %9.1f ms%s\n", median(saveMs),
+                    cds.value(u"ID_BEM") == idBem ? "" : " (list not back on the asset)");
+        std::printf("  UPDATE + COMMIT of the same row              %9.1f ms\n", median(updateMs));
+        std::printf("  ratio Grava / UPDATE + COMMIT: %.2f x\n", median(saveMs) / median(updateMs));
+        std::printf("  list refresh after that UPDATE (row re-read) %9.1f ms\n", median(refreshMs));
+        std::printf("  full re-read of the list (Atualizar)         %9.1f ms\n", median(rereadMs));
     } catch (const DatabaseError &e) {
         std::fprintf(stderr, "Altera/Grava: %s\n", qPrintable(e.message()));
         return 1;

@@ -18,6 +18,7 @@
 #include <deque>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kavro {
 
@@ -609,6 +610,100 @@ bool ClientDataSet::gotoBookmark(Bookmark bookmark)
     if (row < 0)
         return false;
     setCurrentRow(row);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Merging rows read again
+
+bool ClientDataSet::sameColumns(const Result &fresh) const
+{
+    if (fresh.columnCount() != fieldCount())
+        return false;
+    for (int f = 0; f < fieldCount(); ++f) {
+        if (fresh.column(f).name.compare(field(f)->name(), Qt::CaseInsensitive) != 0
+            || fresh.column(f).type != field(f)->type())
+            return false;
+    }
+    return true;
+}
+
+bool ClientDataSet::mergeRows(int keyField, const QList<qint64> &keys, const Result &fresh)
+{
+    if (!isActive() || state() != DataSetState::Browse || !d->log.empty() || !sameColumns(fresh))
+        return false;
+    const std::unordered_set<qint64> changed(keys.begin(), keys.end());
+    d->batches.push_back(fresh);
+    const Result *stored = &d->batches.back();
+    std::vector<std::pair<qint64, RowData *>> arriving;
+    arriving.reserve(size_t(fresh.rowCount()));
+    bool hasNullKey = false;
+    for (int i = 0; i < fresh.rowCount(); ++i) {
+        RowData &r = d->arena.emplace_back();
+        r.base = stored;
+        r.baseRow = i;
+        arriving.emplace_back(fresh.int64At(i, keyField), &r);
+        hasNullKey = hasNullKey || fresh.isNull(i, keyField);
+    }
+    std::stable_sort(arriving.begin(), arriving.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+
+    // One pass in storage order: a changed key's old rows leave, its new rows go in
+    // before the first row of a greater key.
+    const auto *current = static_cast<const RowData *>(bookmark());
+    qint64 currentKey = 0;
+    const RowData *keep = current;
+    std::vector<RowData *> merged;
+    std::vector<qint64> mergedKeys;
+    merged.reserve(d->all.size() + arriving.size());
+    mergedKeys.reserve(merged.capacity());
+    auto next = arriving.begin();
+    for (RowData *r : d->all) {
+        if (r->removed)
+            continue;
+        // Straight from the fetched text where the row never changed: this runs over
+        // every row of the list.
+        const bool fetched = r->base && !r->original;
+        if (fetched ? r->base->isNull(r->baseRow, keyField) : d->originalOf(*r, keyField).isNull())
+            hasNullKey = true;
+        const qint64 key = fetched ? r->base->int64At(r->baseRow, keyField)
+                                   : d->originalOf(*r, keyField).toLongLong();
+        for (; next != arriving.end() && next->first < key; ++next) {
+            merged.push_back(next->second);
+            mergedKeys.push_back(next->first);
+        }
+        if (!changed.count(key)) {
+            merged.push_back(r);
+            mergedKeys.push_back(key);
+            continue;
+        }
+        r->removed = true;
+        if (r == current) {
+            currentKey = key;
+            keep = nullptr;
+        }
+    }
+    for (; next != arriving.end(); ++next) {
+        merged.push_back(next->second);
+        mergedKeys.push_back(next->first);
+    }
+    if (!keep && current) {
+        const auto it = std::find_if(arriving.begin(), arriving.end(),
+                                     [&](const auto &a) { return a.first == currentKey; });
+        keep = it == arriving.end() ? nullptr : it->second;
+    }
+    d->all.swap(merged);
+    rebuildView(keep);
+    // The screens locate by the key right after a refresh: its look-up is built from the
+    // keys read above when the view holds every row in storage order.
+    if (!hasNullKey && !(m_filtered && d->filter) && d->indexFields.empty()
+        && d->view.size() == mergedKeys.size()) {
+        std::unordered_map<qint64, int> index;
+        index.reserve(mergedKeys.size());
+        for (size_t i = 0; i < mergedKeys.size(); ++i)
+            index.emplace(mergedKeys[i], int(i));
+        d->integerLookups[keyField] = std::move(index);
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@ namespace kavro {
 
 class Provider;
 class ClientDataSet;
+class Result;
 struct RowData;
 
 // State of a row in the change log.
@@ -141,6 +142,14 @@ public:
     void setIndexFieldNames(const QString &names);
     const QString &indexFieldNames() const { return m_indexFields; }
 
+    // Replaces every row whose integer key (field keyField) is one of `keys` with the
+    // rows of `fresh` carrying that key; a key `fresh` lacks loses its rows, a key new to
+    // the data set gains them. Rows keep the key's order, as a statement ordered by the key
+    // reads them, and the current row stays (or moves to its key's new row). `fresh` has
+    // the data set's columns. False, and nothing changed, while rows are being edited or
+    // changes are pending, or when the columns differ: the caller reads everything again.
+    bool mergeRows(int keyField, const QList<qint64> &keys, const Result &fresh);
+
     // Opaque position of the current row, valid until close.
     using Bookmark = const void *;
     Bookmark bookmark() const;
@@ -165,6 +174,7 @@ private:
     void rebuildView(const void *keep);
     void placeByIndex(void *row);
     int applyRows(const std::vector<RowData *> &rows, int maxErrors);
+    bool sameColumns(const Result &fresh) const;
 
     std::unique_ptr<Private> d;
     Provider *m_provider = nullptr;

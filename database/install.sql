@@ -15,6 +15,7 @@ BEGIN;
 \ir 40_kavro_fro.sql
 \ir 41_fro_routines.sql
 \ir 50_kavro_man.sql
+\ir 60_bem_alteracao.sql
 \ir 90_finish.sql
 \if :{?role_password}
 -- psql writes the password into the statement text: keep this one statement out of the

@@ -8,6 +8,7 @@
 #include "assets/U_BemDetalhe.h"
 #include "framework/UReconcilie.h"
 #include "components/kxFiltro.h"
+#include "data/Abort.h"
 #include "data/ClientDataSet.h"
 #include "module/Module.h"
 #include "ui/DBGrid.h"
@@ -90,6 +91,8 @@ private slots:
     void cancelWriteOff();
     void refresh_data();
     void refresh();
+    void saveShowsWhatFullReadShows_data();
+    void saveShowsWhatFullReadShows();
     void clearFilter();
     void recordShownModally_data();
     void recordShownModally();
@@ -100,6 +103,8 @@ private slots:
 private:
     void openList();
     QList<double> ids() const;
+    // Every value of every row, in the list's order.
+    QList<QVariantList> allRows() const;
     double currentId() const { return m_list->Main_CDS->value(u"ID_BEM").toDouble(); }
     bool locate(double id) { return m_list->Main_CDS->locate(QStringLiteral("ID_BEM"), id); }
     void setBoxes(bool ativos, bool baixados);
@@ -151,6 +156,19 @@ QList<double> tst_AssetList::ids() const
     const int f = rows.fieldByName(u"ID_BEM").index();
     for (int i = 0; i < rows.recordCount(); ++i)
         out << rows.valueAt(i, f).toDouble();
+    return out;
+}
+
+QList<QVariantList> tst_AssetList::allRows() const
+{
+    QList<QVariantList> out;
+    ClientDataSet &rows = *m_list->Main_CDS;
+    for (int i = 0; i < rows.recordCount(); ++i) {
+        QVariantList row;
+        for (int f = 0; f < rows.fieldCount(); ++f)
+            row << rows.valueAt(i, f);
+        out << row;
+    }
     return out;
 }
 
@@ -596,6 +614,97 @@ void tst_AssetList::refresh()
     QVERIFY(ids().contains(added));
     QCOMPARE(ids().contains(off), how == QLatin1String("CheckBox2"));
     QCOMPARE(currentId(), keepsPosition ? middle : first);
+}
+
+// Another user's change between the list's read and a save; %1 is a listed active asset,
+// %2 a listed written-off one. After the save the list holds exactly what reading it all
+// again holds, and it got there without reading it all.
+void tst_AssetList::saveShowsWhatFullReadShows_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("baixados");
+    QTest::addColumn<bool>("committedAfterRead");
+    const QString novo = QStringLiteral(
+        "INSERT INTO kavro_fis.bem (id_bem, codigo_empresa, codigo_bem, descricao, id_categoria, id_marca_bem,"
+        " id_modelo_bem, data_aquisicao, valor_aquisicao, origem)"
+        " VALUES (nextval('kavro_fis.sq_bem'), %1, 90001, 'NOVO', 1, 1, 1, '2024-01-10', 500, 'C')");
+    const QString alterado = QStringLiteral("UPDATE kavro_fis.bem SET descricao = 'ALTERADO', valor_aquisicao = 7"
+                                            " WHERE id_bem = %1");
+    QTest::newRow("insert") << novo.arg(1) << false << false;
+    QTest::newRow("insert of another company") << novo.arg(2) << true << false;
+    QTest::newRow("update") << alterado << true << false;
+    QTest::newRow("delete") << QStringLiteral("DELETE FROM kavro_fis.bem WHERE id_bem = %1") << true << false;
+    QTest::newRow("written off while only Ativos is listed")
+        << QStringLiteral("UPDATE kavro_fis.bem SET data_baixa = '2024-06-01', id_tipo_baixa_bem = 1,"
+                          " usuario_baixa = 'alguem' WHERE id_bem = %1")
+        << false << false;
+    QTest::newRow("moved to another company")
+        << QStringLiteral("UPDATE kavro_fis.bem SET codigo_empresa = 2 WHERE id_bem = %1") << true << false;
+    QTest::newRow("sold by an exit note")
+        << QStringLiteral("INSERT INTO kavro_ven.categoria_pedido (sequencial_categoria_pedido, descricao,"
+                          " controle_patrimonial, operacao_controle_patrimonial) VALUES (900, 'CAT', 1, 'B');"
+                          "INSERT INTO kavro_mat.nota_saida (sequencial_nota_saida, codigo_empresa, nota_saida,"
+                          " valor_total, sequencial_categoria_pedido) VALUES (900, 1, 555, 1234.5, 900);"
+                          "INSERT INTO kavro_mat.item_nota_servico (sequencial_item_nota_servico,"
+                          " sequencial_nota_saida, id_bem) VALUES (900, 900, %2)")
+        << true << false;
+    // Written before the list was read, committed after it: the read did not see it.
+    QTest::newRow("committed after the read") << alterado << true << true;
+    QTest::newRow("deleted, committed after the read")
+        << QStringLiteral("DELETE FROM kavro_fis.bem WHERE id_bem = %1") << false << true;
+}
+
+void tst_AssetList::saveShowsWhatFullReadShows()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, baixados);
+    QFETCH(bool, committedAfterRead);
+    insertAsset(*m_db);
+    const double other = insertAsset(*m_db);
+    const double off = insertAsset(*m_db, writtenOff());
+    const double saved = insertAsset(*m_db, {{QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    insertAsset(*m_db, {{QStringLiteral("codigo_empresa"), 2}});
+    Connection &otherUser = m_db->admin();
+    const auto changeIt = [&] {
+        QString sql = change;
+        sql.replace(QStringLiteral("%1"), QString::number(other)).replace(QStringLiteral("%2"), QString::number(off));
+        for (const QString &statement : sql.split(u';'))
+            otherUser.exec(statement);
+    };
+    if (committedAfterRead) {
+        otherUser.beginTransaction();
+        KAVRO_VERIFY_SQL(changeIt());
+    }
+    openList();
+    setBoxes(true, baixados);
+    if (committedAfterRead)
+        otherUser.commit();
+    else
+        KAVRO_VERIFY_SQL(changeIt());
+
+    int fullReads = 0;
+    DataSetEvent afterOpen = m_list->Main_CDS->events.afterOpen;
+    m_list->Main_CDS->events.afterOpen = [&, afterOpen](DataSet &ds) {
+        ++fullReads;
+        afterOpen(ds);
+    };
+    QVERIFY(locate(saved));
+    m_list->Main_CDS->edit();
+    m_list->Main_CDS->fieldByName(u"DESCRICAO").setValue(QStringLiteral("GRAVADO"));
+    try {
+        m_list->Main_CDS->post();
+    } catch (const Abort &) {
+        QFAIL(qPrintable(m_prompt->texts().join(u'|')));
+    }
+    QCOMPARE(fullReads, 0);
+    QCOMPARE(currentId(), saved);
+    const QList<QVariantList> afterSave = allRows();
+
+    m_list->Atualizar();
+    QCOMPARE(fullReads, 1);
+    QCOMPARE(afterSave, allRows());
+    QCOMPARE(currentId(), saved);
+    QCOMPARE(m_list->Main_CDS->value(u"DESCRICAO").toString(), QStringLiteral("GRAVADO"));
 }
 
 void tst_AssetList::clearFilter()
