@@ -1,6 +1,7 @@
 #include "data/DeltaRefresh.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DatabaseError.h"
 #include "data/Query.h"
 
 #include <QStringList>
@@ -51,17 +52,25 @@ bool DeltaRefresh::refresh()
     Connection &connection = *m_query.connection();
     // The new snapshot and the keys it sees written since the old one come from one
     // statement: a write committed after it is left for the next refresh, never lost.
-    const Result changes = connection.exec(
-        QStringLiteral("SELECT CAST(pg_current_snapshot() AS text),\n"
-                       "       pg_snapshot_xmax(pg_current_snapshot())\n"
-                       "         >= pg_snapshot_xmax(CAST(:SNAPSHOT AS pg_snapshot)),\n"
-                       "       CAST(K.CHAVE AS text)\n"
-                       "  FROM (SELECT 1) ONE\n"
-                       "  LEFT JOIN (%1\n"
-                       "             LIMIT %2) K (CHAVE) ON TRUE")
-            .arg(withoutTrailingSemicolon(m_changedKeysSql))
-            .arg(m_maxRows + 1),
-        {{QStringLiteral("SNAPSHOT"), m_snapshot}});
+    Result changes;
+    try {
+        changes = connection.exec(
+            QStringLiteral("SELECT CAST(pg_current_snapshot() AS text),\n"
+                           "       pg_snapshot_xmax(pg_current_snapshot())\n"
+                           "         >= pg_snapshot_xmax(CAST(:SNAPSHOT AS pg_snapshot)),\n"
+                           "       CAST(K.CHAVE AS text)\n"
+                           "  FROM (SELECT 1) ONE\n"
+                           "  LEFT JOIN (%1\n"
+                           "             LIMIT %2) K (CHAVE) ON TRUE")
+                .arg(withoutTrailingSemicolon(m_changedKeysSql))
+                .arg(m_maxRows + 1),
+            {{QStringLiteral("SNAPSHOT"), m_snapshot}});
+    } catch (const DatabaseError &e) {
+        // A database whose schema predates the change record is read whole, as before.
+        if (e.sqlState() == QLatin1String("42P01") || e.sqlState() == QLatin1String("42883"))
+            return false;
+        throw;
+    }
     if (!changes.value(0, 1).toBool() || changes.rowCount() > m_maxRows)
         return false;
     QList<qint64> keys;

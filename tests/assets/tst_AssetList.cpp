@@ -93,6 +93,7 @@ private slots:
     void refresh();
     void saveShowsWhatFullReadShows_data();
     void saveShowsWhatFullReadShows();
+    void saveOnSchemaWithoutChangeRecord();
     void clearFilter();
     void recordShownModally_data();
     void recordShownModally();
@@ -703,6 +704,34 @@ void tst_AssetList::saveShowsWhatFullReadShows()
     m_list->Atualizar();
     QCOMPARE(fullReads, 1);
     QCOMPARE(afterSave, allRows());
+    QCOMPARE(currentId(), saved);
+    QCOMPARE(m_list->Main_CDS->value(u"DESCRICAO").toString(), QStringLiteral("GRAVADO"));
+}
+
+// A database installed before the change record existed: the save reads the list whole.
+void tst_AssetList::saveOnSchemaWithoutChangeRecord()
+{
+    const double saved = insertAsset(*m_db, {{QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    exec(QStringLiteral("DROP FUNCTION kavro_fis.tg_bem_alteracao_novas() CASCADE"));
+    exec(QStringLiteral("DROP FUNCTION kavro_fis.tg_bem_alteracao_antigas() CASCADE"));
+    exec(QStringLiteral("DROP TABLE kavro_fis.bem_alteracao"));
+    openList();
+    int fullReads = 0;
+    DataSetEvent afterOpen = m_list->Main_CDS->events.afterOpen;
+    m_list->Main_CDS->events.afterOpen = [&, afterOpen](DataSet &ds) {
+        ++fullReads;
+        afterOpen(ds);
+    };
+    QVERIFY(locate(saved));
+    m_list->Main_CDS->edit();
+    m_list->Main_CDS->fieldByName(u"DESCRICAO").setValue(QStringLiteral("GRAVADO"));
+    try {
+        m_list->Main_CDS->post();
+    } catch (const Abort &) {
+        QFAIL(qPrintable(m_prompt->texts().join(u'|')));
+    }
+    QCOMPARE(m_prompt->texts(), QStringList{});
+    QCOMPARE(fullReads, 1);
     QCOMPARE(currentId(), saved);
     QCOMPARE(m_list->Main_CDS->value(u"DESCRICAO").toString(), QStringLiteral("GRAVADO"));
 }
