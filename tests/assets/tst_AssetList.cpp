@@ -109,6 +109,11 @@ private:
     double currentId() const { return m_list->Main_CDS->value(u"ID_BEM").toDouble(); }
     bool locate(double id) { return m_list->Main_CDS->locate(QStringLiteral("ID_BEM"), id); }
     void setBoxes(bool ativos, bool baixados);
+    // Counts every full read of the list from now on.
+    void countFullReads(int &count);
+    // Changes the current asset's description and posts it as "Grava" does; empty when
+    // saved, else the messages of the rule that refused it.
+    QString saveDescription(const QString &text);
     bool cancelVisible() const
     {
         QCoreApplication::processEvents(); // the tool bar lays its buttons out
@@ -146,6 +151,27 @@ void tst_AssetList::openList()
     m_list = std::make_unique<TF_Bem>();
     QVERIFY(showActive(*m_list));
     QVERIFY(QTest::qWaitFor([&] { return m_list->isLoaded(); }));
+}
+
+void tst_AssetList::countFullReads(int &count)
+{
+    DataSetEvent afterOpen = m_list->Main_CDS->events.afterOpen;
+    m_list->Main_CDS->events.afterOpen = [&count, afterOpen](DataSet &ds) {
+        ++count;
+        afterOpen(ds);
+    };
+}
+
+QString tst_AssetList::saveDescription(const QString &text)
+{
+    m_list->Main_CDS->edit();
+    m_list->Main_CDS->fieldByName(u"DESCRICAO").setValue(text);
+    try {
+        m_list->Main_CDS->post();
+    } catch (const Abort &) {
+        return m_prompt->texts().join(u'|');
+    }
+    return {};
 }
 
 QList<double> tst_AssetList::ids() const
@@ -684,19 +710,10 @@ void tst_AssetList::saveShowsWhatFullReadShows()
         KAVRO_VERIFY_SQL(changeIt());
 
     int fullReads = 0;
-    DataSetEvent afterOpen = m_list->Main_CDS->events.afterOpen;
-    m_list->Main_CDS->events.afterOpen = [&, afterOpen](DataSet &ds) {
-        ++fullReads;
-        afterOpen(ds);
-    };
+    countFullReads(fullReads);
     QVERIFY(locate(saved));
-    m_list->Main_CDS->edit();
-    m_list->Main_CDS->fieldByName(u"DESCRICAO").setValue(QStringLiteral("GRAVADO"));
-    try {
-        m_list->Main_CDS->post();
-    } catch (const Abort &) {
-        QFAIL(qPrintable(m_prompt->texts().join(u'|')));
-    }
+    const QString refused = saveDescription(QStringLiteral("GRAVADO"));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
     QCOMPARE(fullReads, 0);
     QCOMPARE(currentId(), saved);
     const QList<QVariantList> afterSave = allRows();
@@ -717,19 +734,10 @@ void tst_AssetList::saveOnSchemaWithoutChangeRecord()
     exec(QStringLiteral("DROP TABLE kavro_fis.bem_alteracao"));
     openList();
     int fullReads = 0;
-    DataSetEvent afterOpen = m_list->Main_CDS->events.afterOpen;
-    m_list->Main_CDS->events.afterOpen = [&, afterOpen](DataSet &ds) {
-        ++fullReads;
-        afterOpen(ds);
-    };
+    countFullReads(fullReads);
     QVERIFY(locate(saved));
-    m_list->Main_CDS->edit();
-    m_list->Main_CDS->fieldByName(u"DESCRICAO").setValue(QStringLiteral("GRAVADO"));
-    try {
-        m_list->Main_CDS->post();
-    } catch (const Abort &) {
-        QFAIL(qPrintable(m_prompt->texts().join(u'|')));
-    }
+    const QString refused = saveDescription(QStringLiteral("GRAVADO"));
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
     QCOMPARE(m_prompt->texts(), QStringList{});
     QCOMPARE(fullReads, 1);
     QCOMPARE(currentId(), saved);
