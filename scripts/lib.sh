@@ -32,13 +32,15 @@ kavro_install_deps() {
   fi
 }
 
-# Configures and builds into $1 (default build/).
+# Configures and builds into $1 (default build/): every target, or only the targets named
+# after the folder.
 kavro_build() {
   local dir=${1:-$KAVRO_ROOT/build}
-  kavro_log "building in $dir"
+  local targets=("${@:2}")
+  kavro_log "building ${targets[*]:-everything} in $dir"
   local launcher=()
   # ccache, when installed, makes rebuilds and further work trees cheap.
   command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
   cmake -S "$KAVRO_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" ${targets[@]/#/--target=}
 }
