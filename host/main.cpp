@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -36,6 +37,21 @@ QString option(const QCommandLineParser &parser, const QString &name, const char
     return parser.isSet(name) ? parser.value(name) : qEnvironmentVariable(variable);
 }
 
+// The library beside the host, then where the package installs it relative to the host,
+// then the build tree the host was built in; a host copied elsewhere never silently loads
+// a library of another tree while one lies beside it.
+QString libraryPath()
+{
+    const QDir here(QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath());
+    for (const QString &candidate : {here.filePath(QStringLiteral("libkavro_bens.so")),
+                                     here.filePath(QStringLiteral(KAVRO_BENS_INSTALLED)),
+                                     QStringLiteral(KAVRO_BENS_LIBRARY)}) {
+        if (QFileInfo::exists(candidate))
+            return QDir::cleanPath(candidate);
+    }
+    return QStringLiteral("libkavro_bens.so");
+}
+
 int failure(const QString &text)
 {
     std::fprintf(stderr, "kavro-host: %s\n", qPrintable(text));
@@ -60,6 +76,7 @@ int main(int argc, char **argv)
         {QStringLiteral("set-company"), QStringLiteral("Call SetEmpresa with this company after connecting."), QStringLiteral("code")},
         {QStringLiteral("non-modal"), QStringLiteral("Open the list non-modally and keep it in this program's event loop.")},
         {QStringLiteral("library"), QStringLiteral("Path of libkavro_bens.so."), QStringLiteral("path")},
+        {QStringLiteral("which-library"), QStringLiteral("Print the path of the library this host would load, and exit.")},
     });
     // Options first, so --help works without a display.
     QStringList arguments;
@@ -69,6 +86,12 @@ int main(int argc, char **argv)
         return failure(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"), QStringLiteral("kavro-host"))), stdout);
+        return 0;
+    }
+
+    if (parser.isSet(QStringLiteral("which-library"))) {
+        const QString path = parser.value(QStringLiteral("library"));
+        std::printf("%s\n", qPrintable(path.isEmpty() ? libraryPath() : path));
         return 0;
     }
 
@@ -101,8 +124,7 @@ int main(int argc, char **argv)
 
     QString path = parser.value(QStringLiteral("library"));
     if (path.isEmpty())
-        path = QFileInfo::exists(QStringLiteral(KAVRO_BENS_LIBRARY)) ? QStringLiteral(KAVRO_BENS_LIBRARY)
-                                                                     : QStringLiteral("libkavro_bens.so");
+        path = libraryPath();
     void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
     if (!library)
         return failure(QString::fromLocal8Bit(dlerror()));
