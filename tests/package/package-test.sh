@@ -2,7 +2,7 @@
 # Builds the Debian package, unpacks it into a temporary root and uses what it installed:
 # the host's help and the library it picks, the library without its debug information
 # (which is in the -dbgsym package), the C host against the installed library, and the
-# installed schema script on an empty database of the test cluster.
+# installed schema script with its seed on an empty database of the test cluster.
 # Usage: package-test.sh BUILD_DIR PATH_OF_tst_c_host
 set -euo pipefail
 build=$1 c_host=$2
@@ -29,8 +29,9 @@ QT_QPA_PLATFORM=offscreen "$c_host" "$root/lib/kavro/libkavro_bens.so" | grep -q
   || fail "C host against the installed library"
 
 createdb "${admin[@]}" "$db"
-KAVRO_ROLE_PASSWORD=$KAVRO_ROLE_PASSWORD "$root/share/kavro/scripts/install-schema" "${admin[@]}" -d "$db" 2>/dev/null \
-  || fail "installed install-schema"
-tables=$(psql -X -At "${admin[@]}" -d "$db" -c "SELECT count(*) FROM pg_tables WHERE schemaname = 'kavro_fis'")
-[ "$tables" -gt 10 ] || fail "installed schema has $tables kavro_fis tables"
+KAVRO_ROLE_PASSWORD=$KAVRO_ROLE_PASSWORD "$root/share/kavro/scripts/install-schema" --seed 1 "EMPRESA TESTE" \
+  "${admin[@]}" -d "$db" 2>/dev/null || fail "installed install-schema"
+seeded=$(psql -X -At "${admin[@]}" -d "$db" -c "SELECT (SELECT razao_social FROM kavro_fis.empresa),
+                                                      (SELECT count(*) > 0 FROM kavro_fis.categoria)")
+[ "$seeded" = "EMPRESA TESTE|t" ] || fail "installed schema and seed: $seeded"
 echo PASS
