@@ -95,12 +95,16 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kavro-host"));
-
     const QString server = option(parser, QStringLiteral("server"), "KAVRO_SERVER_NAME");
     const QString user = option(parser, QStringLiteral("user"), "KAVRO_USER_NAME");
     const QString company = option(parser, QStringLiteral("company"), "KAVRO_DEFAULT_COMPANY");
+    // Nothing to connect to: say so before opening a window or asking for a password.
+    if (server.trimmed().isEmpty())
+        return failure(QStringLiteral("SERVER NAME não informado (--server ou KAVRO_SERVER_NAME)"));
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kavro-host"));
+
     QString password = qEnvironmentVariable("KAVRO_PASSWORD");
     if (!qEnvironmentVariableIsSet("KAVRO_PASSWORD")) {
         bool ok = false;
