@@ -1,6 +1,7 @@
 // kavro-host: stands in for the suite's host application. It loads libkavro_bens.so,
 // hands it the connection settings and opens the asset list.
 #include "include/kavro_bens.h"
+#include "host/ModuleWatch.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -77,6 +78,7 @@ int main(int argc, char **argv)
         {QStringLiteral("non-modal"), QStringLiteral("Open the list non-modally and keep it in this program's event loop.")},
         {QStringLiteral("library"), QStringLiteral("Path of libkavro_bens.so."), QStringLiteral("path")},
         {QStringLiteral("which-library"), QStringLiteral("Print the path of the library this host would load, and exit.")},
+        {QStringLiteral("check"), QStringLiteral("Connect, report on stderr and exit: 0 when the session opened, 1 when not. No window waits for anyone.")},
     });
     // Options first, so --help works without a display.
     QStringList arguments;
@@ -142,21 +144,37 @@ int main(int argc, char **argv)
                            + QStringLiteral("\r\nDEFAULT COMPANY=") + company)
                               .toUtf8();
     password.fill(u'\0');
+    // Every failure is shown once, by the call that met it, and written to stderr; the
+    // host then stops and says so by its exit code.
+    const bool check = parser.isSet(QStringLiteral("check"));
+    ModuleWatch watch(check);
+    app.installEventFilter(&watch);
+    const auto finish = [&](int code) {
+        e.libExit();
+        dlclose(library);
+        return code;
+    };
+
     e.dbSync(nullptr, nullptr, settings.constData());
     settings.fill('\0');
-
-    if (parser.isSet(QStringLiteral("set-company")))
+    if (watch.failures() == 0 && parser.isSet(QStringLiteral("set-company")))
         e.setEmpresa(setCompany);
+    if (watch.failures() > 0)
+        return finish(1);
+    if (check) {
+        std::fprintf(stderr, "kavro-host: sessão aberta\n");
+        return finish(0);
+    }
 
     const bool nonModal = parser.isSet(QStringLiteral("non-modal"));
     e.exFBem(nullptr, nonModal ? 0 : 1);
+    if (!watch.registerShown())
+        return finish(1);
     bool shown = false;
     for (QWidget *window : QApplication::topLevelWidgets())
         shown |= window->isVisible();
     if (nonModal && shown)
         app.exec();
 
-    e.libExit();
-    dlclose(library);
-    return 0;
+    return finish(0);
 }
