@@ -18,7 +18,7 @@ install(TARGETS kavro_bens LIBRARY DESTINATION ${KAVRO_LIBRARY_DIR})
 install(TARGETS kavro-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES include/kavro_bens.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(DIRECTORY database/ DESTINATION ${KAVRO_SHARE_DIR}/database)
-install(PROGRAMS scripts/install-schema scripts/add-login scripts/depreciate scripts/db
+install(PROGRAMS scripts/install-schema scripts/upgrade-schema scripts/add-login scripts/depreciate scripts/db
         DESTINATION ${KAVRO_SHARE_DIR}/scripts)
 install(FILES scripts/lib.sh DESTINATION ${KAVRO_SHARE_DIR}/scripts)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -1,6 +1,7 @@
--- Creates the suite's schemas, tables and server code on an empty database:
+-- Creates the suite's schemas, tables and server code on an empty database, at version 1
+-- of the schema (scripts/upgrade-schema then applies migrations/):
 --   KAVRO_ROLE_PASSWORD=… psql -X -d DB -f database/install.sql
--- (scripts/install-schema does exactly this). The role password is read from the
+-- (scripts/install-schema does this, then the upgrade). The role password is read from the
 -- environment, never from the command line, and stored only as a hash. Everything runs in
 -- one transaction: an error leaves the database as it was.
 \set ON_ERROR_STOP on
@@ -17,6 +18,7 @@ BEGIN;
 \ir 50_kavro_man.sql
 \ir 60_bem_alteracao.sql
 \ir 90_finish.sql
+\ir versao.sql
 \if :{?role_password}
 -- psql writes the password into the statement text: keep this one statement out of the
 -- server's logs, whatever they are set to record.
