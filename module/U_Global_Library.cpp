@@ -2,6 +2,7 @@
 
 #include "module/ModuleLocale.h"
 #include "module/RolePassword.h"
+#include "module/SchemaVersion.h"
 
 #include "data/Abort.h"
 
@@ -185,6 +186,7 @@ void TGlobal_Library::SetupSession(kavro::Connection &connection)
     connection.exec(QStringLiteral("select kavro.pkg_kavro_verifica_senha_papel(:senha)"),
                     {{QStringLiteral("senha"), kavro::readRolePassword()}});
     connection.exec(QStringLiteral("SET ROLE kavro_user"));
+    checkSchemaVersion(connection);
     connection.exec(QStringLiteral("CALL kavro.set_nls_parameters()"));
     connection.exec(QStringLiteral("CALL kavro.pkg_kavro_set_empresa(:empresa)"),
                     {{QStringLiteral("empresa"), defaultCompany(connection)}});

@@ -5,6 +5,7 @@
 #include "module/Clock.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
+#include "module/SchemaVersion.h"
 #include "module/Module.h"
 #include "module/U_Global_Library.h"
 #include "ui/PromptService.h"
@@ -72,6 +73,8 @@ private slots:
     void secondDBSyncXERunsSetupAgain();
     void sessionRoleAndLanguage();
     void wrongRolePasswordRefused();
+    void unknownSchemaVersionRefused_data();
+    void unknownSchemaVersionRefused();
     void wrongLoginPasswordShown();
     void rolePasswordNotInServerLog_data();
     void rolePasswordNotInServerLog();
@@ -191,6 +194,38 @@ void tst_Session::sessionRoleAndLanguage()
     QCOMPARE(r.stringAt(0, 0), QString("kavro_user"));
     QCOMPARE(r.stringAt(0, 1), TestDatabase::fullUser());
     QCOMPARE(r.stringAt(0, 2), QString("ISO, DMY"));
+}
+
+void tst_Session::unknownSchemaVersionRefused_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("older database") << -1 << "atualize o banco";
+    QTest::newRow("newer database") << 1 << "mais nova que a versão";
+}
+
+void tst_Session::unknownSchemaVersionRefused()
+{
+    QFETCH(int, offset);
+    QFETCH(QString, says);
+    const int version = moduleSchemaVersion() + offset;
+    if (version < 1)
+        QSKIP("the module is at the first version: no database is older");
+    TestDatabase db; // its own: the version is changed behind the module's back
+    QVERIFY2(db.isValid(), qPrintable(db.errorString()));
+    // A database installed before versions were kept is at version 1.
+    if (version == 1) {
+        KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral("DROP TABLE kavro.versao_esquema")));
+    } else {
+        KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral("DELETE FROM kavro.versao_esquema")));
+        KAVRO_VERIFY_SQL(db.adminExec(QStringLiteral("INSERT INTO kavro.versao_esquema (versao, descricao) VALUES (:v, 'teste')"),
+                                      {{QStringLiteral("v"), version}}));
+    }
+    RecordingPromptService prompts;
+    runGuarded([&] { module::dbSyncXE(db.settingsText("1").toUtf8().constData()); });
+    QCOMPARE(prompts.entries.size(), 1);
+    QVERIFY2(prompts.entries[0].text.contains(says), qPrintable(prompts.entries[0].text));
+    QVERIFY(!Global_Library->DBXConnection.isOpen());
 }
 
 void tst_Session::wrongRolePasswordRefused()
