@@ -427,10 +427,15 @@ bool TF_Bem::VerificaVisualizacao()
     B_Novo->setEnabled(false);
     Novo1->setEnabled(false);
     kxFiltro1->setEnabled(false);
-    PromptService::instance().warning(QStringLiteral(
+    QString text = QStringLiteral(
         "Atenção! Você não tem permissão para visualizar Patrimônios.\n"
-        "Verifique suas permissões no Cadastro de Entidades - Funcionários - Aba \"Permissões\" -> \"Patrimônio\""),
-        QStringLiteral("Atenção"));
+        "Verifique suas permissões no Cadastro de Entidades - Funcionários - Aba \"Permissões\" -> \"Patrimônio\"");
+    // A login nobody made an employee of: say which row is missing and who makes it.
+    if (r.rowCount() == 0)
+        text += QStringLiteral("\nO login \"%1\" não é usuário de nenhum funcionário (kavro_rh.funcionario); "
+                               "o administrador o cadastra com scripts/add-login.")
+                    .arg(Main_QRY->connection()->userName());
+    PromptService::instance().warning(text, QStringLiteral("Atenção"));
     return false;
 }
 

@@ -352,6 +352,17 @@ void tst_AssetList::noVisibilityWarns()
     QTest::keyClick(m_list.get(), Qt::Key_F9);
     QCOMPARE(ids(), QList<double>{});
     QVERIFY(!m_list->B_Novo->isEnabled());
+
+    // A login without an employee row is told which row is missing.
+    m_list->close();
+    m_prompt->entries.clear();
+    KAVRO_VERIFY_SQL(m_db->adminExec(QStringLiteral("UPDATE kavro_rh.funcionario SET username = NULL WHERE username = lower(:login)"),
+                                     {{QStringLiteral("login"), TestDatabase::fullUser()}}));
+    openList();
+    QCOMPARE(m_prompt->entries.size(), 1);
+    QVERIFY2(m_prompt->entries.first().text.endsWith(QStringLiteral("o administrador o cadastra com scripts/add-login.")),
+             qPrintable(m_prompt->entries.first().text));
+    QVERIFY(m_prompt->entries.first().text.contains(TestDatabase::fullUser()));
 }
 
 void tst_AssetList::company_data()
