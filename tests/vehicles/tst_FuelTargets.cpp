@@ -9,6 +9,7 @@
 #include "ui/DBGrid.h"
 #include "vehicles/MetaConsumoPage.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 using namespace kavro;
@@ -26,9 +27,10 @@ QDateTime day(int y, int m, int d)
 // The vehicle's record, stand-in, with the box shown as the record's show step shows it.
 struct StandInRecord
 {
-    explicit StandInRecord(double idBem)
+    explicit StandInRecord(double idBem, bool writtenOff = false)
         : host(idBem)
     {
+        host.asset.writtenOff = writtenOff;
         page = new MetaConsumoPage(host);
         host.addPage(page);
         page->showVehicle();
@@ -118,22 +120,26 @@ Result tst_FuelTargets::stored(double code)
 void tst_FuelTargets::permissionIsPerCompany_data()
 {
     QTest::addColumn<int>("listedCompany");
+    QTest::addColumn<bool>("writtenOff");
     QTest::addColumn<bool>("mayChange");
-    QTest::newRow("listed for the session's company") << 1 << true;
-    QTest::newRow("listed for another company only") << 2 << false;
-    QTest::newRow("not listed") << 0 << false;
+    QTest::newRow("listed for the session's company") << 1 << false << true;
+    QTest::newRow("listed for another company only") << 2 << false << false;
+    QTest::newRow("not listed") << 0 << false << false;
+    // A written-off asset is only looked at.
+    QTest::newRow("listed, asset written off") << 1 << true << false;
 }
 
 void tst_FuelTargets::permissionIsPerCompany()
 {
     QFETCH(int, listedCompany);
+    QFETCH(bool, writtenOff);
     QFETCH(bool, mayChange);
     KAVRO_VERIFY_SQL(permitOnly(listedCompany));
     const double id = insertVehicle(*m_db);
     insertTarget(*m_db, id, id * 10, day(2024, 3, 1), 0.41);
 
-    StandInRecord record(id);
-    QCOMPARE(record.page->vUsuarioPermissaoMeta, mayChange);
+    StandInRecord record(id, writtenOff);
+    QCOMPARE(record.page->vUsuarioPermissaoMeta, listedCompany == 1);
     QCOMPARE(record.page->cdsMetaConsumo->recordCount(), 1);
     QVERIFY(mayChange ? record.open() : record.locked());
 }
@@ -168,6 +174,7 @@ void tst_FuelTargets::firstTargetOfVehicle()
 {
     const double id = insertVehicle(*m_db);
     StandInRecord record(id);
+    QVERIFY(showActive(record.host.asset.window));
     QVERIFY(record.page->btnIncluiMeta->isEnabled());
 
     QTest::mouseClick(record.page->btnIncluiMeta, Qt::LeftButton);
@@ -177,7 +184,14 @@ void tst_FuelTargets::firstTargetOfVehicle()
                           QTime(0, 0));
     QCOMPARE(targets.value(u"DATA").toDateTime(), today);
     QCOMPARE(targets.value(u"CODIGO_EQUIPAMENTO").toDouble(), id);
-    targets.fieldByName(u"CONSUMO").setValue(0.35);
+    // The user lands on the target's cell and types it; "Grava" saves it.
+    DBGrid *grid = record.page->gridMetaConsumo;
+    QCOMPARE(grid->currentIndex().column(), 1);
+    QTest::keyClick(grid, Qt::Key_0);
+    QVERIFY(grid->isEditingCell());
+    auto *editor = grid->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral(",35"));
     KAVRO_VERIFY_SQL(record.page->saveEditing());
 
     QVERIFY2(m_prompt->entries.isEmpty(), qPrintable(m_prompt->texts().join(u'\n')));
