@@ -230,7 +230,7 @@ void ConjuntoPage::buildCurrentPage()
     gridConjunto = new DBGrid(tsAtual);
     gridConjunto->setObjectName(QStringLiteral("gridConjunto"));
     gridConjunto->addColumn(QStringLiteral("ID_EQUIPAMENTO_VINCULADO"), QStringLiteral("Chave"), 70);
-    gridConjunto->addColumn(kVinculado, QStringLiteral("Cód. Equipamento"), 110);
+    gridConjunto->addColumn(kVinculado, QStringLiteral("Cód. Equipamento"), 125);
     gridConjunto->addColumn(QStringLiteral("DESC_EQUIPAMENTO_VINCULADO"), QStringLiteral("Descrição"), 240);
     gridConjunto->addColumn(QStringLiteral("PLACA_EQUIPAMENTO_VINCULADO"), QStringLiteral("Placa"), 90);
     gridConjunto->applyColumns();
