@@ -127,8 +127,10 @@ INSERT INTO kavro_fis.parametro_patrimonio (codigo_empresa, considera_depreciaca
 INSERT INTO kavro_ven.parametros (codigo_empresa, obrigatorio_veiculo_cte) VALUES
   (1, 1), (2, 0), (3, 0);
 
+-- who may change fuel targets: kavro_gestor may not in company 3, so the box shows there
+-- read only
 INSERT INTO kavro_ven.parametros_usu_alt_meta_comb (codigo_empresa, usuario) VALUES
-  (1, 'kavro_gestor'), (2, 'kavro_gestor'), (3, 'kavro_gestor'), (1, 'kavro_frota');
+  (1, 'kavro_gestor'), (2, 'kavro_gestor'), (1, 'kavro_frota');
 
 INSERT INTO kavro_ger.objeto_custo (codigo_objeto_custo, descricao, ativo) VALUES
   (1, 'Administração', 1),
@@ -1287,6 +1289,21 @@ SELECT row_number() OVER (ORDER BY h.codigo, h.data, h.ordem), h.codigo, h.data,
      WHERE v.ativo AND v.detalhe AND e.id_entidade_motorista IS NOT NULL AND pg_temp.rnd(v.k, 102) < 0.3
   ) h
  ORDER BY 1;
+
+-- Fleet screens: the other direction of the set history. A trailer also records being
+-- coupled to its tractor (the trailer as the vehicle, the tractor as the other one), so
+-- the "Conjunto" history of either vehicle shows rows of both kinds.
+INSERT INTO kavro_fro.equipamento_historico
+       (id_equipamento_historico, codigo_equipamento, data, operacao, codigo_equipamento_conjunto,
+        id_entidade_motorista, id_categoria_meta, usuario, origem, observacao)
+SELECT m.ultimo + row_number() OVER (ORDER BY c.seq), c.reboque,
+       p.hoje - make_interval(days => 2 + pg_temp.escolhe(c.k, 103, 170)) + interval '14 hours',
+       'A', c.cavalo, NULL, NULL, 'kavro_frota', 'Portaria', 'Engatado ao cavalo mecânico'
+  FROM demo_conjunto c
+ CROSS JOIN demo_param p
+ CROSS JOIN (SELECT coalesce(max(id_equipamento_historico), 0) AS ultimo FROM kavro_fro.equipamento_historico) m
+ WHERE c.seq % 2 = 1
+ ORDER BY c.seq;
 
 ------------------------------------------------------------------------------
 -- Equipment (maintenance): structures of the blocks, lists and attachments

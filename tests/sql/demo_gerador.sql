@@ -62,6 +62,18 @@ BEGIN
     ('conjunto de veículos', EXISTS (SELECT 1 FROM kavro_fro.equipamento_vinculado)),
     ('histórico do conjunto', EXISTS (SELECT 1 FROM kavro_fro.equipamento_historico
                                        WHERE data >= localtimestamp - interval '180 days')),
+    ('histórico do conjunto pelo veículo vinculado',
+     EXISTS (SELECT 1 FROM kavro_fro.equipamento_historico h
+               JOIN kavro_fro.equipamento_vinculado v
+                 ON v.codigo_equipamento_vinculado = h.codigo_equipamento
+                AND v.codigo_equipamento = h.codigo_equipamento_conjunto
+              WHERE h.data >= localtimestamp - interval '180 days')),
+    ('meta de combustível em vários veículos',
+     (SELECT count(DISTINCT codigo_equipamento) FROM kavro_fro.meta_combustivel) > 1),
+    ('empresa em que um login não altera metas',
+     EXISTS (SELECT 1 FROM kavro_fis.empresa e
+              WHERE NOT EXISTS (SELECT 1 FROM kavro_ven.parametros_usu_alt_meta_comb m
+                                 WHERE m.codigo_empresa = e.codigo_empresa AND m.usuario = 'kavro_gestor'))),
     ('estrutura de três níveis com bem baixado',
      EXISTS (SELECT 1 FROM kavro_man.objeto_industria a
                JOIN kavro_man.objeto_industria b ON b.sequencial_objeto_pai = a.sequencial_objeto_industria
