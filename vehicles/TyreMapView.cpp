@@ -15,17 +15,17 @@ using TyreLayout::Slot;
 namespace {
 
 // The plan's measures, in pixels.
-constexpr int kTyreWidth = 44;
-constexpr int kTyreHeight = 72;
-constexpr int kInnerX = 70;   // centre of an inner tyre from the plan's middle
-constexpr int kOuterX = 118;  // centre of an outer (or single) tyre
-constexpr int kRowPitch = 104;
+constexpr int kTyreWidth = 52;
+constexpr int kTyreHeight = 76;
+constexpr int kInnerX = 78;   // centre of an inner tyre from the plan's middle
+constexpr int kOuterX = 136;  // centre of an outer (or single) tyre: 6 px beside the inner one
+constexpr int kRowPitch = 108;
 constexpr int kFront = 70;    // room above the first axle for the cab or the coupling
 constexpr int kSpareGap = 40; // from the last axle's tyres to the spare row's tyres
-constexpr int kLabelWidth = 60;
+constexpr int kLabelWidth = 54; // no wider than a tyre and its gap, so two never overlap
 constexpr int kLabelHeight = 18;
 constexpr int kBodyHalfWidth = 44;
-constexpr int kWidth = 2 * (kOuterX + kTyreWidth / 2 + 64);
+constexpr int kWidth = 2 * (kOuterX + kTyreWidth / 2 + 58); // room for the axle labels
 
 const QColor kLine(0x4A, 0x52, 0x5A);
 

@@ -46,6 +46,8 @@ public:
         auto *label = new QLabel(caption, m_box);
         m_grid->addWidget(label, m_row, 0);
         auto *line = new QHBoxLayout;
+        // A code beside its description keeps to a code's width.
+        const bool codeFirst = fields.size() > 1;
         for (const auto &[source, field] : fields) {
             auto *text = new DBText(source, QString::fromLatin1(field), m_box);
             text->setObjectName(QStringLiteral("DBText_") + QString::fromLatin1(field));
@@ -53,7 +55,10 @@ public:
             text->setFrameShadow(QFrame::Sunken);
             text->setMinimumWidth(70);
             text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            line->addWidget(text, 1);
+            const bool code = codeFirst && line->isEmpty();
+            if (code)
+                text->setFixedWidth(80);
+            line->addWidget(text, code ? 0 : 1);
         }
         m_grid->addLayout(line, m_row, 1);
         ++m_row;

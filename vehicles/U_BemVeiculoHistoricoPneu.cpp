@@ -99,7 +99,7 @@ TF_BemVeiculoHistoricoPneu::TF_BemVeiculoHistoricoPneu(QWidget *owner)
     cxGridHistorico->addColumn(QStringLiteral("CODIGO_EQUIPAMENTO"), QStringLiteral("Equipamento"), 90);
     cxGridHistorico->addColumn(QStringLiteral("NUMERO_PLACA"), QStringLiteral("Placa"), 80);
     cxGridHistorico->addColumn(QStringLiteral("DESCRICAO_MOTIVO"), QStringLiteral("Motivo Evento"), 110);
-    cxGridHistorico->addColumn(QStringLiteral("DESCRICAO_CAUSA"), QStringLiteral("Causa Evento"), 120);
+    cxGridHistorico->addColumn(QStringLiteral("DESCRICAO_CAUSA"), QStringLiteral("Causa Evento"), 150);
     cxGridHistorico->addColumn(QStringLiteral("DESCRICAO_EVENTO"), QStringLiteral("Serviço/Sucateamento"), 170);
     cxGridHistorico->addColumn(QStringLiteral("HMHS_VIDA"), QStringLiteral("Km/hs Vida"), 90);
     cxGridHistorico->addColumn(QStringLiteral("OBSERVACAO"), QStringLiteral("Observação"), 200);
