@@ -1,10 +1,10 @@
 #include "vehicles/PneusPage.h"
 
+#include "assets/AssetRecordHost.h"
 #include "data/Abort.h"
 #include "data/ClientDataSet.h"
 #include "data/Field.h"
 #include "data/Query.h"
-#include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
 #include "ui/PromptService.h"
 #include "vehicles/TyreArtwork.h"
@@ -41,7 +41,7 @@ PneusPage::PneusPage(VehicleRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Pneus"));
 
-    Q_PneusMontados = new Query(&MainConnection(), this);
+    Q_PneusMontados = new Query(&host.assetRecord().connection(), this);
     Q_PneusMontados->setObjectName(QStringLiteral("Q_PneusMontados"));
     // Tyres on the vehicle that are neither scrapped nor at an outside repair still
     // waiting for its return.
@@ -76,15 +76,15 @@ PneusPage::PneusPage(VehicleRecordHost &host, QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setWidget(MapaPneus);
 
-    auto *silhouetteBox = new QGroupBox(QStringLiteral("Silhueta"), this);
-    silhouetteBox->setObjectName(QStringLiteral("GB_Silhueta"));
-    auto *silhouetteLayout = new QVBoxLayout(silhouetteBox);
-    auto *silhouette = new VehicleSilhouette(silhouetteBox);
-    silhouetteLayout->addWidget(silhouette, 0, Qt::AlignHCenter);
-    Silhueta = silhouette;
+    GB_Silhueta = new QGroupBox(QStringLiteral("Silhueta"), this);
+    GB_Silhueta->setObjectName(QStringLiteral("GB_Silhueta"));
+    GB_Silhueta->hide();
+    auto *silhouetteLayout = new QVBoxLayout(GB_Silhueta);
+    Silhueta = new VehicleSilhouette(GB_Silhueta);
+    silhouetteLayout->addWidget(Silhueta, 0, Qt::AlignHCenter);
 
     auto *side = new QVBoxLayout;
-    side->addWidget(silhouetteBox);
+    side->addWidget(GB_Silhueta);
     side->addStretch();
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(scroll, 1);
@@ -149,10 +149,9 @@ void PneusPage::DesenhaPneus()
     if (Q_PneusMontados->isActive()) {
         reopenMountedTyres();
         showMountedTyres();
-        static_cast<VehicleSilhouette *>(Silhueta)->setFleetType(tipoFrota);
+        Silhueta->setFleetType(tipoFrota);
     }
-    Silhueta->parentWidget()->setVisible(TyreArtwork::hasSilhouette(
-        static_cast<VehicleSilhouette *>(Silhueta)->fleetType()));
+    GB_Silhueta->setVisible(TyreArtwork::hasSilhouette(Silhueta->fleetType()));
     if (MapaPneus->isVisible())
         MapaPneus->repaint();
 }
@@ -185,7 +184,7 @@ PneusPage::PositionRecord PneusPage::DadosPosicao(QWidget *place) const
     const RegisteredPlace *p = registered(place);
     if (!p)
         return {};
-    Query q(&MainConnection());
+    Query q(&host().assetRecord().connection());
     q.setSql(QStringLiteral("SELECT P.CODIGO_POSICAO, P.SIGLA_POSICAO, P.DESCRICAO_POSICAO \n"
                             "  FROM KAVRO_FRO.POSICAO P \n"
                             " WHERE SIGLA_POSICAO = :SIGLA_POSICAO"));

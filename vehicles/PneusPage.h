@@ -7,10 +7,12 @@
 
 class QAbstractButton;
 class QAction;
+class QGroupBox;
 class QLabel;
 class QMenu;
 class TyreMapView;
 class TyrePlaceButton;
+class VehicleSilhouette;
 
 namespace kavro {
 class Query;
@@ -53,7 +55,8 @@ public:
 
     kavro::Query *Q_PneusMontados = nullptr;
     TyreMapView *MapaPneus = nullptr;
-    QWidget *Silhueta = nullptr;
+    QGroupBox *GB_Silhueta = nullptr; // "Silhueta", shown for a type that has one
+    VehicleSilhouette *Silhueta = nullptr;
     QMenu *PopupMenuPneus = nullptr;
     QAction *Detalhes1 = nullptr;
     QAction *Historico1 = nullptr;

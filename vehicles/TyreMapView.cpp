@@ -2,7 +2,6 @@
 
 #include "vehicles/TyreArtwork.h"
 
-#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>

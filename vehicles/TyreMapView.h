@@ -3,7 +3,7 @@
 #include "vehicles/TyreLayout.h"
 
 #include <QAbstractButton>
-#include <QHash>
+#include <QList>
 #include <QWidget>
 
 class QLabel;

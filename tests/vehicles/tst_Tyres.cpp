@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 
@@ -183,15 +184,16 @@ void tst_Tyres::mapShowsLayoutOfType_data()
     QTest::addColumn<int>("codigoTipo");
     QTest::addColumn<QStringList>("axleLabels");
     QTest::addColumn<QStringList>("places");
+    QTest::addColumn<bool>("silhouette");
 
     // A single position code sits in the outer place of its side.
     QTest::newRow("tipo 3: dual rear axle")
         << 1 << QStringList{"E1", "E2"}
-        << QStringList{"0ET1", "0ET2", "1DE", "1EE", "2DE", "2DI", "2EE", "2EI"};
-    QTest::newRow("tipo 30: nothing") << 2 << QStringList{} << QStringList{};
-    QTest::newRow("tipo 0: single track") << 3 << QStringList{} << QStringList{"1U", "2U"};
+        << QStringList{"0ET1", "0ET2", "1DE", "1EE", "2DE", "2DI", "2EE", "2EI"} << false;
+    QTest::newRow("tipo 30: nothing") << 2 << QStringList{} << QStringList{} << false;
+    QTest::newRow("tipo 0: single track") << 3 << QStringList{} << QStringList{"1U", "2U"} << true;
     QTest::newRow("tipo 1: one spare") << 4 << QStringList{"E1", "E2"}
-                                       << QStringList{"0ET1", "1DE", "1EE", "2DE", "2EE"};
+                                       << QStringList{"0ET1", "1DE", "1EE", "2DE", "2EE"} << true;
 }
 
 void tst_Tyres::mapShowsLayoutOfType()
@@ -199,6 +201,7 @@ void tst_Tyres::mapShowsLayoutOfType()
     QFETCH(int, codigoTipo);
     QFETCH(QStringList, axleLabels);
     QFETCH(QStringList, places);
+    QFETCH(bool, silhouette);
     OPEN_TYRE_DATABASE();
     const double vehicle = tyres_fixture::insertVehicle(*m_db, codigoTipo);
 
@@ -211,6 +214,7 @@ void tst_Tyres::mapShowsLayoutOfType()
         if (record.page->MapaPneus->axleLabel(axle)->isVisibleTo(record.page))
             shownAxles << record.page->MapaPneus->axleLabel(axle)->text();
     QCOMPARE(shownAxles, axleLabels);
+    QCOMPARE(record.page->GB_Silhueta->isVisibleTo(record.page), silhouette);
 }
 
 void tst_Tyres::tyresOffTheLayoutOrAwayAreNotDrawn()
