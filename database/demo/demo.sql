@@ -1179,6 +1179,67 @@ UPDATE kavro_fro.pneu pn
    AND NOT EXISTS (SELECT 1 FROM kavro_fro.retorno_manutencao_externa r
                     WHERE r.sequencial_manutencao_externa = m.sequencial_manutencao_externa);
 
+-- Scrapped tyres: where a vehicle in use for more than half a year has its second spare place
+-- empty, the spare that stood there was damaged half-way, removed and scrapped, so every
+-- kind of movement (mounting, removal, repair, scrapping) appears in the tyre ledger.
+CREATE TEMP TABLE demo_pneu_sucata ON COMMIT DROP AS
+SELECT (SELECT max(codigo_pneu) FROM kavro_fro.pneu)::bigint + row_number() OVER (ORDER BY v.codigo_bem) AS codigo_pneu,
+       v.codigo_bem AS codigo_equipamento, v.k, v.classe, v.data_aquisicao, v.data_ativacao, l.codigo_posicao,
+       round(v.leitura / 2, 1) AS leitura_meio,
+       v.data_ativacao + make_interval(days => v.dias_uso / 2) AS data_meio,
+       CASE WHEN v.classe IN ('AUTO','UTIL') THEN 3 WHEN v.classe = 'TRATOR' THEN 5
+            WHEN v.classe = 'TOCO' THEN 6 ELSE 2 END AS medida
+  FROM demo_veiculo v
+  JOIN demo_layout l ON l.tipo = v.layout AND l.sigla = '0ET2'
+ WHERE v.ativo AND v.detalhe AND v.dias_uso > 180
+   AND NOT EXISTS (SELECT 1 FROM demo_pneu t WHERE t.codigo_equipamento = v.codigo_bem AND t.sigla = '0ET2');
+
+INSERT INTO kavro_fro.pneu
+       (codigo_pneu, codigo_marca_pneu, codigo_medida, codigo_tipo_pneu, codigo_estado, codigo_localizacao,
+        nr_serie, nr_lonas, numero_raia, altura_pneu, sulco_minimo, pressao_minima, pressao_maxima, nr_vida_atual,
+        data_sucateamento, observacao)
+SELECT s.codigo_pneu, 1 + pg_temp.escolhe(s.codigo_pneu, 98, 3), s.medida,
+       CASE WHEN s.classe = 'TRATOR' THEN 2 ELSE 1 END, 4, 5,
+       'PN' || lpad(s.codigo_pneu::text, 8, '0'),
+       CASE WHEN s.medida IN (2, 6) THEN 16 WHEN s.medida = 5 THEN 8 ELSE 4 END,
+       0,
+       CASE WHEN s.medida IN (2, 6) THEN 104.0 WHEN s.medida = 5 THEN 160.0 ELSE 63.0 END,
+       1.6,
+       CASE WHEN s.medida IN (2, 6) THEN 100 WHEN s.medida = 5 THEN 18 ELSE 30 END,
+       CASE WHEN s.medida IN (2, 6) THEN 120 WHEN s.medida = 5 THEN 24 ELSE 36 END,
+       1, s.data_meio + interval '5 days', 'Corte lateral na banda, sem condição de conserto'
+  FROM demo_pneu_sucata s
+ ORDER BY s.codigo_pneu;
+
+INSERT INTO kavro_fro.pneus_vidas
+       (codigo_pneu, nr_vida, data_vida, valor, garantia, kmhs_previsto, km_aviso, sulco_maximo)
+SELECT s.codigo_pneu, 1, s.data_aquisicao,
+       CASE WHEN s.medida IN (2, 6) THEN 2350.00 WHEN s.medida = 5 THEN 4200.00 ELSE 560.00 END,
+       60000, CASE WHEN s.classe = 'TRATOR' THEN 4000 ELSE 120000 END,
+       CASE WHEN s.classe = 'TRATOR' THEN 3500 ELSE 110000 END, 16.0
+  FROM demo_pneu_sucata s
+ ORDER BY s.codigo_pneu;
+
+INSERT INTO kavro_fro.conta_corrente_pneu
+       (sequencial_conta_corrente_pneu, codigo_pneu, data_movimento, tipo_movimento, nr_vida, codigo_localizacao,
+        codigo_equipamento, codigo_posicao, kmhs_montagem, kmhs_desmontagem, codigo_motivo, codigo_causa,
+        codigo_sucateamento, observacao)
+SELECT (SELECT max(sequencial_conta_corrente_pneu) FROM kavro_fro.conta_corrente_pneu)
+         + row_number() OVER (ORDER BY s.codigo_pneu, m.ordem),
+       s.codigo_pneu, m.data, m.tipo, 1, m.localizacao, m.equipamento, m.posicao, m.km_montagem, m.km_desmontagem,
+       m.motivo, m.causa, m.sucateamento, m.observacao
+  FROM demo_pneu_sucata s
+ CROSS JOIN LATERAL (VALUES
+   (1, s.data_ativacao, 'M', 1, s.codigo_equipamento, s.codigo_posicao, 0.0, NULL::numeric,
+    NULL::integer, NULL::integer, NULL::integer, 'Montagem de pneu novo'),
+   (2, s.data_meio, 'D', 2, s.codigo_equipamento, s.codigo_posicao, NULL, s.leitura_meio, 3, 2, NULL,
+    'Retirado com avaria'),
+   (3, s.data_meio + interval '5 days', 'S', 5, NULL, NULL, NULL, NULL, NULL, NULL, 1,
+    'Sucateado após avaliação da carcaça'))
+   AS m (ordem, data, tipo, localizacao, equipamento, posicao, km_montagem, km_desmontagem, motivo, causa,
+         sucateamento, observacao)
+ ORDER BY 1;
+
 -- Preventive plans: for each plan of an active motor vehicle, its past actions (each closed by
 -- a service order) and the item in force. Distance plans act at every period of the reading,
 -- time plans every period of days before today; at most two past actions each.

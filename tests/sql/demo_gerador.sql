@@ -53,6 +53,10 @@ BEGIN
     ('veículo por horímetro', EXISTS (SELECT 1 FROM kavro_fro.equipamento WHERE odometro_horimetro = 'H')),
     ('pneu montado', EXISTS (SELECT 1 FROM kavro_fro.pneu_equipamento)),
     ('pneu recapado', EXISTS (SELECT 1 FROM kavro_fro.pneu WHERE nr_vida_atual = 2)),
+    ('movimento de pneu de todo tipo', (SELECT count(DISTINCT tipo_movimento) FROM kavro_fro.conta_corrente_pneu) = 4),
+    ('pneu sucateado fora do veículo', EXISTS (SELECT 1 FROM kavro_fro.pneu p WHERE p.data_sucateamento IS NOT NULL
+                                                  AND NOT EXISTS (SELECT 1 FROM kavro_fro.pneu_equipamento pe
+                                                                   WHERE pe.codigo_pneu = p.codigo_pneu))),
     ('ferramenta de veículo', EXISTS (SELECT 1 FROM kavro_fro.ferramenta_equipamento)),
     ('foto de veículo', EXISTS (SELECT 1 FROM kavro_fro.equipamento_foto)),
     ('plano em vigência', EXISTS (SELECT 1 FROM kavro_fro.preventiva_plano_modelo_item WHERE sequencial_ordem_servico IS NULL)),
