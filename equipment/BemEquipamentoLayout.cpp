@@ -36,7 +36,7 @@ QWidget *tabPage(const QString &name)
 
 void TF_BemEquipamento::buildScreen()
 {
-    resize(940, 600);
+    resize(1080, 620);
     auto *splitter = new QSplitter(Qt::Horizontal, clientArea());
     splitter->setObjectName(QStringLiteral("Splitter_Estrutura"));
     splitter->setChildrenCollapsible(false);
@@ -52,7 +52,7 @@ void TF_BemEquipamento::buildScreen()
     rightLayout->addWidget(PageControl1, 1);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 680});
+    splitter->setSizes({320, 760});
     clientLayout()->addWidget(splitter, 1);
 
     buildTabs();

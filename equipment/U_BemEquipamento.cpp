@@ -23,6 +23,7 @@
 #include <QAction>
 #include <QFocusEvent>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -161,14 +162,10 @@ void TF_BemEquipamento::buildTree()
     EquipmentStructure structure(m_record.connection());
     const Result rows = structure.structureOf(key, {m_record.listShowsActive(), m_record.listShowsWrittenOff()});
     QModelIndex node;
-    m_settingNode = true;
-    try {
+    {
+        QScopedValueRollback<bool> quiet(m_settingNode, true);
         node = Estrutura->build(rows, key);
-    } catch (...) {
-        m_settingNode = false;
-        throw;
     }
-    m_settingNode = false;
     if (!node.isValid())
         return;
     // Picking the current equipment's node runs the move to it, which reads its row again.
@@ -182,20 +179,20 @@ void TF_BemEquipamento::nodeChanged(const QModelIndex &current, const QModelInde
 {
     if (m_settingNode || !current.isValid())
         return;
+    // The old node stays picked when the user keeps the changes or their save is refused.
+    auto keepPrevious = [this, &previous] {
+        QScopedValueRollback<bool> quiet(m_settingNode, true);
+        TV_Estrutura->setCurrentIndex(previous);
+    };
     bool leave = false;
     try {
         leave = confirmLeavingEquipment();
     } catch (...) {
-        leave = false;
-        m_settingNode = true;
-        TV_Estrutura->setCurrentIndex(previous);
-        m_settingNode = false;
+        keepPrevious();
         throw;
     }
     if (!leave) {
-        m_settingNode = true;
-        TV_Estrutura->setCurrentIndex(previous);
-        m_settingNode = false;
+        keepPrevious();
         return;
     }
     if (!vInserindoEquipamento)
