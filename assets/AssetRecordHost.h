@@ -41,4 +41,8 @@ public:
     virtual QWidget *recordWindow() = 0;
     // Whether the asset had a write-off date when the record opened (read-only record).
     virtual bool assetWrittenOff() const = 0;
+    // The asset list's "Ativos" and "Baixados" check boxes: screens that show other assets
+    // than the record's own (the equipment structure) show the same ones as the list.
+    virtual bool listShowsActive() const = 0;
+    virtual bool listShowsWrittenOff() const = 0;
 };

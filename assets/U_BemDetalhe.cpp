@@ -619,3 +619,6 @@ void TF_BemDetalhe::saveAssetKeepEditing(SaveMode mode)
     if (row.isActive() && !row.isEmpty() && !row.isEditing())
         row.edit();
 }
+
+bool TF_BemDetalhe::listShowsActive() const { return m_list.CheckBox1->isChecked(); }
+bool TF_BemDetalhe::listShowsWrittenOff() const { return m_list.CheckBox2->isChecked(); }

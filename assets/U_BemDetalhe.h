@@ -170,6 +170,8 @@ public:
     void showTab(const QString &tabName) override;
     QWidget *recordWindow() override { return this; }
     bool assetWrittenOff() const override { return m_writtenOff; }
+    bool listShowsActive() const override;
+    bool listShowsWrittenOff() const override;
 
 protected:
     void FormShow() override;

@@ -1478,6 +1478,23 @@ SELECT row_number() OVER (ORDER BY e.seq, g.n), e.seq,
     OR (e.s % 3 = 2 AND g.n = 1 AND e.tree_p = 0)
  ORDER BY 1;
 
+-- Deeper plants and two faults the structure screen must live with. In every twelfth block
+-- the three-level structure of the block six further on (same company) hangs under the
+-- deepest subassembly, which is written off in those blocks: six levels with a written-off
+-- member in the middle. And the middle equipment of the first stand-alone block is its own
+-- parent, as rows written before the parent check existed may be.
+UPDATE kavro_man.objeto_industria o
+   SET sequencial_objeto_pai = baixo.seq
+  FROM demo_equip topo
+  JOIN demo_equip baixo ON baixo.s = topo.s - 6 AND baixo.tree_p = 2
+ WHERE o.sequencial_objeto_industria = topo.seq
+   AND topo.tree_p = 0 AND topo.s % 12 = 6;
+
+UPDATE kavro_man.objeto_industria o
+   SET sequencial_objeto_pai = o.sequencial_objeto_industria
+  FROM demo_equip e
+ WHERE o.sequencial_objeto_industria = e.seq AND e.s = 2 AND e.tree_p = 1;
+
 ------------------------------------------------------------------------------
 -- Location history: some assets moved (the database records the changes)
 ------------------------------------------------------------------------------

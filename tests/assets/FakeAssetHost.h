@@ -64,6 +64,8 @@ public:
     void showTab(const QString &tabName) override { shownTab = tabName; }
     QWidget *recordWindow() override { return &window; }
     bool assetWrittenOff() const override { return writtenOff; }
+    bool listShowsActive() const override { return showsActive; }
+    bool listShowsWrittenOff() const override { return showsWrittenOff; }
 
     // Puts a page into the fake record's window, as a tab named by its objectName.
     void addPage(QWidget *page) { tabs.addTab(page, page->objectName()); }
@@ -77,5 +79,7 @@ public:
     QTabWidget tabs;
     QString shownTab;
     bool writtenOff = false;
+    bool showsActive = true;
+    bool showsWrittenOff = false;
     int saves = 0;
 };
