@@ -45,6 +45,8 @@ QLabel *descriptionLabel(const QString &name, DataSource *source, const QString 
         if (!f || f->name().compare(fieldName, Qt::CaseInsensitive) == 0)
             refresh();
     });
+    // A screen built over a row already open shows its description at once.
+    refresh();
     return label;
 }
 

@@ -38,6 +38,7 @@ std::tuple<TkxDBEdit *, TkxPesquisa *> codeField(QGridLayout *grid, int row, int
                                                  const QString &descriptionColumn, QWidget *parent)
 {
     TkxDBEdit *edit = codeEdit(QStringLiteral("DBE_") + name, source, codeColumn);
+    edit->setMinimumWidth(70);
     TkxPesquisa *button = lookupButton(QStringLiteral("kxPesquisa") + name, parent);
     QLabel *description = descriptionLabel(QStringLiteral("L_Desc") + name, source, descriptionColumn, parent);
     grid->addWidget(caption(captionText, parent), row, column);
@@ -70,7 +71,7 @@ QWidget *page(const QString &name)
 
 void TF_BemVeiculo::buildScreen()
 {
-    resize(860, 600);
+    resize(940, 600);
     clientLayout()->addWidget(buildTopPanel());
     PageControl1 = named(new QTabWidget(clientArea()), QStringLiteral("PageControl1"));
     PageControl1->addTab(buildCaracteristicas(), QStringLiteral("Características"));
