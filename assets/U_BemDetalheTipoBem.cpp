@@ -4,16 +4,15 @@
 
 #include "assets/AssetDetailData.h"
 #include "assets/EquipmentRowRules.h"
-#include "assets/U_Bem.h"
 #include "assets/VehicleRowRules.h"
 #include "components/kxDBEdit.h"
 #include "data/ClientDataSet.h"
+#include "data/Connection.h"
 #include "framework/ClickAction.h"
-#include "ui/DBCheckBox.h"
 #include "module/ErrorGuard.h"
+#include "ui/DBCheckBox.h"
 #include "ui/DBDateEdit.h"
 #include "ui/DBEdit.h"
-#include "ui/DBGrid.h" // the list form keeps a QPointer to its grid
 #include "ui/PromptService.h"
 #include "vehicles/U_BemVeiculo.h"
 

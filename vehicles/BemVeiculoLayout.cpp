@@ -127,7 +127,6 @@ QWidget *TF_BemVeiculo::buildCaracteristicas()
 
     DBE_AnoModelo = textEdit(QStringLiteral("DBE_AnoModelo"), src, QStringLiteral("ANO_MODELO"), 110, p);
     DBE_Placa = textEdit(QStringLiteral("DBE_Placa"), src, QStringLiteral("NUMERO_PLACA"), 110, p);
-    DBE_Placa->setUpperCase(true);
     DBE_Chassis = textEdit(QStringLiteral("DBE_Chassis"), src, QStringLiteral("NUMERO_CHASSIS"), 240, p);
     DBNE_CapacidadeCarga = numberEdit(QStringLiteral("DBNE_CapacidadeCarga"), src, QStringLiteral("CAPACIDADE_CARGA"), 3, p);
     DBE_NumeroPatrimonio = textEdit(QStringLiteral("DBE_NumeroPatrimonio"), src, QStringLiteral("NUMERO_PATRIMONIO"), 240, p);
