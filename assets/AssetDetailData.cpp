@@ -1,5 +1,7 @@
 #include "assets/AssetDetailData.h"
 
+#include "assets/EquipmentRowRules.h"
+#include "assets/VehicleRowRules.h"
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
 #include "data/DataSource.h"
@@ -204,14 +206,37 @@ AssetDetailData::~AssetDetailData()
     }
 }
 
+void AssetDetailData::attachRules(AssetRecordHost &record)
+{
+    m_vehicleRules = std::make_unique<VehicleRowRules>(record);
+    m_equipmentRules = std::make_unique<EquipmentRowRules>(record);
+    VehicleRowRules *vehicle = m_vehicleRules.get();
+    CDS_Veiculo->events.afterInsert = [vehicle](DataSet &row) { vehicle->afterInsert(row); };
+    CDS_Veiculo->events.beforePost = [vehicle](DataSet &row) { vehicle->beforePost(row); };
+    EquipmentRowRules *equipment = m_equipmentRules.get();
+    CDS_Equipamento->events.afterInsert = [equipment](DataSet &row) { equipment->afterInsert(row); };
+    CDS_Equipamento->events.beforePost = [equipment](DataSet &row) { equipment->beforePost(row); };
+}
+
 void AssetDetailData::reopenVehicleAndEquipment(const QVariant &idBem)
 {
-    for (ClientDataSet *cds : {CDS_Veiculo, CDS_Equipamento}) {
-        cds->close();
-        cds->provider()->query()->setParam(QStringLiteral("ID_BEM"), numberParam(idBem));
-        cds->open();
-    }
+    reopenVehicle(idBem);
+    reopenEquipment(idBem);
 }
+
+namespace {
+
+void reopenFor(ClientDataSet &cds, const QVariant &idBem)
+{
+    cds.close();
+    cds.provider()->query()->setParam(QStringLiteral("ID_BEM"), numberParam(idBem));
+    cds.open();
+}
+
+} // namespace
+
+void AssetDetailData::reopenVehicle(const QVariant &idBem) { reopenFor(*CDS_Veiculo, idBem); }
+void AssetDetailData::reopenEquipment(const QVariant &idBem) { reopenFor(*CDS_Equipamento, idBem); }
 
 void AssetDetailData::reopenPhoto(const QVariant &idBem)
 {

@@ -3,6 +3,12 @@
 #include <QObject>
 #include <QVariant>
 
+#include <memory>
+
+class AssetRecordHost;
+class EquipmentRowRules;
+class VehicleRowRules;
+
 namespace kavro {
 class ClientDataSet;
 class Connection;
@@ -39,12 +45,21 @@ public:
     kavro::ClientDataSet *CDS_Foto = nullptr;
     kavro::DataSource *DTS_Foto = nullptr;
 
+    // The vehicle and equipment rows' defaults and save checks, hung on their data sets'
+    // after-insert and before-post events; they read and save the record's asset row.
+    void attachRules(AssetRecordHost &record);
+    VehicleRowRules *vehicleRules() const { return m_vehicleRules.get(); }
+    EquipmentRowRules *equipmentRules() const { return m_equipmentRules.get(); }
+
     kavro::Query *Q_FroMarca = nullptr;
     kavro::Query *Q_FroModelo = nullptr;
     kavro::Query *Q_ManModelo = nullptr;
 
     // Closes and re-opens the vehicle and then the equipment data set for the asset.
     void reopenVehicleAndEquipment(const QVariant &idBem);
+    // One of them alone; pending changes are dropped.
+    void reopenVehicle(const QVariant &idBem);
+    void reopenEquipment(const QVariant &idBem);
     // Closes and re-opens the photo data set for the asset.
     void reopenPhoto(const QVariant &idBem);
     // Puts the photo row into edit when it is not, posts it and applies it. Does nothing
@@ -56,4 +71,8 @@ public:
     QVariant fleetBrand(const QVariant &idMarcaBem);
     QVariant fleetModel(const QVariant &idModeloBem);
     QVariant maintenanceModel(const QVariant &idModeloBem);
+
+private:
+    std::unique_ptr<VehicleRowRules> m_vehicleRules;
+    std::unique_ptr<EquipmentRowRules> m_equipmentRules;
 };

@@ -2,6 +2,8 @@
 // the lookup buttons with their statements. The behaviour is in U_BemDetalhe.cpp.
 #include "assets/U_BemDetalhe.h"
 
+#include "assets/RecordLayout.h"
+
 #include "assets/AssetDetailData.h"
 #include "assets/BemAgregadoPage.h"
 #include "assets/BemCiapPage.h"
@@ -34,83 +36,9 @@
 #include <tuple>
 
 using namespace kavro;
+using namespace record_layout;
 
 namespace {
-
-QLabel *caption(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    return label;
-}
-
-// A description beside a code: shows a column of the row (a data-aware label), and the
-// lookup button writes the description it found into it.
-QLabel *descriptionLabel(const QString &name, DataSource *source, const QString &fieldName, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setMinimumWidth(220);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setStyleSheet(QStringLiteral("QLabel { color: navy; }"));
-    QPointer<DataSource> src = source;
-    auto refresh = [label, src, fieldName] {
-        QString text;
-        if (src && src->dataSet() && src->dataSet()->isActive() && src->dataSet()->currentRow() >= 0) {
-            if (Field *f = src->dataSet()->findField(fieldName))
-                text = f->displayText();
-        }
-        label->setText(text);
-    };
-    QObject::connect(source, &DataSource::dataSetChanged, label, refresh);
-    QObject::connect(source, &DataSource::scrolled, label, refresh);
-    QObject::connect(source, &DataSource::reset, label, refresh);
-    QObject::connect(source, &DataSource::fieldChanged, label, [refresh, fieldName](Field *f) {
-        if (!f || f->name().compare(fieldName, Qt::CaseInsensitive) == 0)
-            refresh();
-    });
-    return label;
-}
-
-template <class T>
-T *named(T *widget, const QString &name)
-{
-    widget->setObjectName(name);
-    return widget;
-}
-
-TkxPesquisa *lookupButton(const QString &name, QWidget *parent)
-{
-    auto *button = new TkxPesquisa(parent);
-    button->setObjectName(name);
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Pesquisar (F3)"));
-    return button;
-}
-
-// A code edit, its lookup button and its description in one row.
-QWidget *codeRow(QWidget *edit, QWidget *button, QWidget *description, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    edit->setParent(row);
-    edit->setMaximumWidth(110);
-    button->setParent(row);
-    description->setParent(row);
-    layout->addWidget(edit);
-    layout->addWidget(button);
-    layout->addWidget(description, 1);
-    return row;
-}
-
-TkxDBEdit *codeEdit(const QString &name, DataSource *source, const QString &field)
-{
-    auto *edit = new TkxDBEdit;
-    edit->setObjectName(name);
-    edit->bind(source, field);
-    edit->MerivantOptions()->setNumber(true);
-    return edit;
-}
 
 // A code field on its grid row: caption, code edit "DBE_<name>", lookup button
 // "kxPesquisa<lookup>" and description label "L_Desc<name>".
@@ -126,32 +54,12 @@ addCodeField(QGridLayout *grid, int row, int columnSpan, const QString &captionT
     return {edit, button, description};
 }
 
-DBNumericEdit *numberEdit(const QString &name, DataSource *source, const QString &field, int decimals,
-                          QWidget *parent)
-{
-    auto *edit = new DBNumericEdit(source, field, decimals, parent);
-    edit->setObjectName(name);
-    edit->setThousandsSeparator(true);
-    edit->setMaximumWidth(160);
-    return edit;
-}
-
 DBDateEdit *dateEdit(const QString &name, DataSource *source, const QString &field, QWidget *parent)
 {
     auto *edit = new DBDateEdit(source, field, parent);
     edit->setObjectName(name);
     edit->setMaximumWidth(130);
     return edit;
-}
-
-// A display-only figure: never typed into, whatever unlocks the screen.
-void displayOnly(QLineEdit *edit)
-{
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::NoFocus);
-    QPalette p = edit->palette();
-    p.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    edit->setPalette(p);
 }
 
 } // namespace

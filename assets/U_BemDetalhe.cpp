@@ -166,9 +166,7 @@ TF_BemDetalhe::TF_BemDetalhe(TF_Bem &list)
     setClickAction(B_Responsavel, [this] { B_ResponsavelClick(); });
     setClickAction(B_Historico, [this] { TF_BemDetalheHistoricoLocalizacao::showFor(this, V_id_bem); });
 
-    // "Tipo do Bem": the box's own actions belong to the vehicle and equipment screens.
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{RB_Veiculo, RB_Equipamento, DBCB_Veiculo, DBCB_Equipamento})
-        connect(b, &QAbstractButton::clicked, this, [this] { runGuarded([this] { Habilita_Botoes(); }); });
+    connectTipoBem();
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { runGuarded([this] { PageControl1Change(); }); });
 

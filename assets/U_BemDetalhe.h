@@ -215,6 +215,19 @@ private:
     bool beforeToolbarAction();
     void setTabVisible(QWidget *page, bool visible);
     void setFlagCheck(kavro::DBCheckBox *box, bool on);
+    // "Tipo do Bem" (U_BemDetalheTipoBem.cpp).
+    void connectTipoBem();
+    // Whether the database user may see vehicles ("V") or equipment ("E"); a refusal
+    // warns once. Any other letter answers no without a message.
+    bool VerificaPermissoesFuncionario(const QString &vTipoBem);
+    // "Inserir" and "Alterar": inserts the chosen row when there is none, else edits it,
+    // and shows its screen; afterwards the data set is read again and the box set.
+    void BT_InserirClick();
+    void BT_ExcluiClick();
+    void openVehicle();
+    void openEquipment();
+    void showEquipmentRecord();
+    void focusOn(QWidget *edit);
     // The photo follows the asset row each time it enters edit.
     void Main_CDSBeforeEdit();
 

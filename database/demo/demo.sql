@@ -325,14 +325,14 @@ SELECT f.codigo, f.codigo, f.nome FROM demo_fornecedor f ORDER BY f.codigo;
 
 -- Employees are entities from 1001 on, and their employee code is their entity, so the
 -- driver of a vehicle is found both by code and by entity. The first eight carry the
--- permission profiles (every combination of the three flags); two of them are the logins
--- of the embedded database. One employee (and its entity) is inactive.
+-- permission profiles (every combination of the three flags); three of them are the logins
+-- of the embedded database (kavro_manutencao sees equipment and not vehicles). One employee (and its entity) is inactive.
 CREATE TEMP TABLE demo_funcionario ON COMMIT DROP AS
 WITH perfis (ordem, nome, username, patrimoniais, veiculos, equipamentos) AS (VALUES
   (1, 'Marina Albuquerque Teixeira', 'kavro_gestor', 1, 1, 1),
   (2, 'Rogério Tavares Lima', 'kavro_frota', 0, 1, 0),
   (3, 'Cláudia Menezes Rocha', 'demo_patrimonio', 1, 0, 0),
-  (4, 'Vinícius Prado Nogueira', 'demo_manutencao', 0, 0, 1),
+  (4, 'Vinícius Prado Nogueira', 'kavro_manutencao', 0, 0, 1),
   (5, 'Patrícia Lobo Figueiredo', 'demo_patr_veiculos', 1, 1, 0),
   (6, 'Eduardo Sampaio Brandão', 'demo_patr_equipamentos', 1, 0, 1),
   (7, 'Luciana Barreto Guedes', 'demo_frota_manutencao', 0, 1, 1),
