@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -111,6 +112,8 @@ private slots:
     void newPlanShowsItsTypeAsSavedThenAsRead();
     void codeChosenInACell_data();
     void codeChosenInACell();
+    void codePickedBySearch();
+    void lubricantFormWritesTheRow();
 
 private:
     double newEquipment(double *idBem);
@@ -350,6 +353,62 @@ void tst_MaintenanceLists::codeChosenInACell()
     record.page->postPending();
     QCOMPARE(maintenance_fixture::countRows(*m_db, table, equipment), 1);
     QCOMPARE(list->hasChanges(), false);
+}
+
+void tst_MaintenanceLists::codePickedBySearch()
+{
+    double idBem = 0;
+    const double equipment = newEquipment(&idBem);
+    EquipmentRecord record(idBem, QStringLiteral("Ferramenta"));
+    ClientDataSet *list = record.page->list();
+    DBGrid *grid = record.page->grid();
+    record.page->insertButton()->click();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(list->currentRow(), columnOf(grid, QStringLiteral("CODIGO_FERRAMENTA"))));
+
+    // A cancelled search changes nothing.
+    onModal(QStringLiteral("F_PesquisaGlobal7"), [](QWidget *dialog) {
+        child<QAbstractButton>(dialog, QStringLiteral("B_Cancela"))->click();
+    });
+    QTest::keyClick(grid, Qt::Key_F3);
+    QVERIFY(list->value(u"CODIGO_FERRAMENTA").isNull());
+
+    // A search that finds one tool takes it: its code, not its description.
+    onModal(QStringLiteral("F_PesquisaGlobal7"), [](QWidget *dialog) {
+        auto *word = child<QLineEdit>(dialog, QStringLiteral("Word_Search"));
+        QTest::keyClicks(word, QStringLiteral("TORQ"));
+        QTest::keyClick(word, Qt::Key_Return);
+    });
+    QTest::keyClick(grid, Qt::Key_F3);
+    QCOMPARE(list->value(u"CODIGO_FERRAMENTA").toInt(), 102);
+    QCOMPARE(list->value(u"DESCRICAO").toString(), QStringLiteral("TORQUIMETRO"));
+    QCOMPARE(maintenance_fixture::countRows(*m_db, QStringLiteral("ferramenta_objeto"), equipment), 0);
+}
+
+void tst_MaintenanceLists::lubricantFormWritesTheRow()
+{
+    double idBem = 0;
+    const double equipment = newEquipment(&idBem);
+    EquipmentRecord record(idBem, QStringLiteral("Lubrificante"));
+    QString description;
+    onModal(QStringLiteral("F_BemEquipamentoLubrificante"), [&](QWidget *form) {
+        typeAndLeave(form, QStringLiteral("DBE_Lubrificante"), QStringLiteral("601"));
+        description = child<QLabel>(form, QStringLiteral("L_DescLubrificante"))->text();
+        typeAndLeave(form, QStringLiteral("DBE_Ponto"), QStringLiteral("701"));
+        typeAndLeave(form, QStringLiteral("DBE_Quantidade"), QStringLiteral("3"));
+        child<QToolButton>(form, QStringLiteral("B_Grava"))->click();
+    });
+    record.page->insertButton()->click();
+    QCOMPARE(description, QStringLiteral("OLEO HIDRAULICO"));
+    const Result saved = m_db->adminExec(
+        QStringLiteral("SELECT sequencial_lubrificante, sequencial_ponto_lubrificacao, quantidade"
+                       "  FROM kavro_man.lubrificante_objeto WHERE sequencial_objeto_industria = :e"),
+        {{QStringLiteral("e"), equipment}});
+    QCOMPARE(saved.rowCount(), 1);
+    QCOMPARE(saved.value(0, 0).toInt(), 1);
+    QCOMPARE(saved.value(0, 1).toInt(), 1);
+    QCOMPARE(saved.value(0, 2).toDouble(), 3.0);
+    QCOMPARE(record.page->list()->hasChanges(), false);
 }
 
 QTEST_MAIN(tst_MaintenanceLists)
