@@ -40,15 +40,15 @@ CaracteristicasPage::CaracteristicasPage(EquipmentRecordHost &host, QWidget *par
 
 void CaracteristicasPage::GeraCaracteristicas()
 {
-    ClientDataSet &equipment = record().equipmentRow();
+    ClientDataSet &equipment = host().equipmentRow();
     if (equipment.value(u"CODIGO_TIPO").isNull() || !list()->isActive() || !list()->isEmpty())
         return;
     if (PromptService::instance().question(
             QStringLiteral("Deseja alterar realmente as Características desse Equipamento ?"))
         != PromptService::Answer::Yes)
         return;
-    record().saveEquipmentKeepEditing();
-    Connection &connection = record().assetRecord().connection();
+    host().saveEquipmentKeepEditing();
+    Connection &connection = host().assetRecord().connection();
     requireEquipmentType(equipment, connection);
     const Params params = {{QStringLiteral("SEQUENCIAL_OBJETO_INDUSTRIA"), numberParam(equipmentKey())},
                            {QStringLiteral("SEQUENCIAL_TIPO"), numberParam(equipment.value(u"SEQUENCIAL_TIPO"))}};

@@ -36,9 +36,7 @@ ItensVerificacaoPage::ItensVerificacaoPage(EquipmentRecordHost &host, QWidget *p
 {
     grid()->addColumn(QStringLiteral("CODIGO_VERIFICACAO"), QStringLiteral("Código"), 90);
     grid()->addColumn(QStringLiteral("DESCRICAO"), QStringLiteral("Descrição"), 360);
-    QToolButton *update = addEditCommand(false);
-    update->setToolTip(QStringLiteral("Modifica"));
-    setClickAction(update, [this] { AtualizaItensVerificacao(); });
+    setClickAction(addEditCommand(false), [this] { AtualizaItensVerificacao(); });
     dataControl()->setButtonDelete(addDeleteCommand());
 }
 
@@ -48,9 +46,9 @@ void ItensVerificacaoPage::AtualizaItensVerificacao()
             QStringLiteral("Deseja atualizar os itens de verificação desse equipamento ?"))
         != PromptService::Answer::Yes)
         return;
-    record().saveEquipmentKeepEditing();
-    ClientDataSet &equipment = record().equipmentRow();
-    Connection &connection = record().assetRecord().connection();
+    host().saveEquipmentKeepEditing();
+    ClientDataSet &equipment = host().equipmentRow();
+    Connection &connection = host().assetRecord().connection();
     requireEquipmentType(equipment, connection);
     connection.exec(QStringLiteral("INSERT INTO /*PRG# 7690*/ KAVRO_MAN.VERIFICACAO_OBJETO\n"
                                    "( SEQUENCIAL_VERIFICACAO_OBJETO, SEQUENCIAL_OBJETO_INDUSTRIA , SEQUENCIAL_VERIFICACAO )\n"

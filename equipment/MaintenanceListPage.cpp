@@ -54,7 +54,7 @@ MaintenanceListPage::MaintenanceListPage(EquipmentRecordHost &host, const Setup 
     m_list->events.afterInsert = [this](DataSet &ds) { newRow(ds); };
     m_list->events.beforePost = [this](DataSet &ds) {
         // The equipment is in the database before any row that refers to it.
-        record().saveEquipmentKeepEditing();
+        this->host().saveEquipmentKeepEditing();
         beforePost(ds);
     };
     m_list->events.afterPost = [this](DataSet &) {

@@ -32,7 +32,7 @@ public:
     struct Setup
     {
         QString name;     // "Ferramenta": names the chain, the grid, buttons and menu
-        QString caption;  // the tab's caption
+        QString caption;  // the tab's caption, the page's window title
         QString statement;
         QString table;    // the table a row is written to
         QString keyField;
@@ -47,15 +47,11 @@ public:
     void reopen() override;
     void postPending() override;
 
-    const QString &caption() const { return m_setup.caption; }
-
-    kavro::Query *query() const { return m_query; }
     kavro::Provider *provider() const { return m_provider; }
     kavro::ClientDataSet *list() const { return m_list; }
     kavro::DataSource *source() const { return m_source; }
     kavro::DBGrid *grid() const { return m_grid; }
     TkxDataControl *dataControl() const { return m_control; }
-    QMenu *popupMenu() const { return m_menu; }
     // The command buttons and their menu items; null where the list has no such command.
     QToolButton *insertButton() const { return m_insert; }
     QToolButton *editButton() const { return m_edit; }
@@ -89,7 +85,6 @@ protected:
     // description, then codeChosen() runs.
     void chooseCode(const QVariant &code);
 
-    EquipmentRecordHost &record() const { return host(); }
     QVariant equipmentKey() const;
 
     // A new row's key and equipment; lists override to add their own defaults.

@@ -71,7 +71,7 @@ void ProcessoPage::codeChosen()
 {
     // The parameter's own type and process: the stored link is the parameter itself, so
     // what is shown is what the row will refer to.
-    const Result r = record().assetRecord().connection().exec(
+    const Result r = host().assetRecord().connection().exec(
         QStringLiteral("SELECT /*PRG# 7690*/ TP.CODIGO_TIPO_PARAMETRO, TP.DESCRICAO DESCRICAO_TIPO_PARAMETRO,\n"
                        "       PRO.CODIGO_PROCESSO, PRO.DESCRICAO DESCRICAO_PROCESSO\n"
                        "  FROM KAVRO_MAN.PARAMETRO_PROCESSO PP\n"
