@@ -1495,6 +1495,33 @@ UPDATE kavro_man.objeto_industria o
   FROM demo_equip e
  WHERE o.sequencial_objeto_industria = e.seq AND e.s = 2 AND e.tree_p = 1;
 
+-- maintenance manual: a small PDF on each top-level equipment with detailed lists, beside
+-- its text notes and picture, so every kind of attachment can be viewed
+INSERT INTO kavro_man.anexo_equipamento
+       (id_anexo, sequencial_objeto_industria, data_criacao, usuario_criacao, nome_arquivo, observacao, arquivo)
+SELECT (SELECT coalesce(max(id_anexo), 0) FROM kavro_man.anexo_equipamento) + row_number() OVER (ORDER BY e.seq),
+       e.seq, date_trunc('second', localtimestamp), 'kavro_gestor', 'manual_manutencao.pdf',
+       'Manual de manutenção preventiva',
+       decode('255044462d312e340a312030206f626a0a3c3c202f54797065202f436174616c6f67202f506167657320322030205220'
+                || '3e3e0a656e646f626a0a322030206f626a0a3c3c202f54797065202f5061676573202f4b696473205b33203020525d20'
+                || '2f436f756e742031203e3e0a656e646f626a0a332030206f626a0a3c3c202f54797065202f50616765202f506172656e'
+                || '74203220302052202f4d65646961426f78205b30203020353935203834325d202f436f6e74656e747320342030205220'
+                || '2f5265736f7572636573203c3c202f466f6e74203c3c202f4631203520302052203e3e203e3e203e3e0a656e646f626a'
+                || '0a342030206f626a0a3c3c202f4c656e67746820313831203e3e0a73747265616d0a4254202f46312031362054662037'
+                || '322037373020546420284d616e75616c206465206d616e7574656e63616f2070726576656e746976612920546a203020'
+                || '2d3238205464202f463120313120546620284c756272696669636172206f73206d616e63616973206120636164612039'
+                || '3020646961732e2920546a2030202d3136205464202856657269666963617220727569646f732065207669627261636f'
+                || '65732073656d616e616c6d656e74652e2920546a2045540a656e6473747265616d0a656e646f626a0a352030206f626a'
+                || '0a3c3c202f54797065202f466f6e74202f53756274797065202f5479706531202f42617365466f6e74202f48656c7665'
+                || '74696361203e3e0a656e646f626a0a787265660a3020360a303030303030303030302036353533352066200a30303030'
+                || '303030303039203030303030206e200a30303030303030303538203030303030206e200a303030303030303131352030'
+                || '30303030206e200a30303030303030323431203030303030206e200a30303030303030343733203030303030206e200a'
+                || '747261696c65720a3c3c202f53697a652036202f526f6f74203120302052203e3e0a7374617274787265660a3534330a'
+                || '2525454f460a', 'hex')
+  FROM demo_equip e
+ WHERE e.detalhe AND e.tree_p = 0
+ ORDER BY e.seq;
+
 ------------------------------------------------------------------------------
 -- Location history: some assets moved (the database records the changes)
 ------------------------------------------------------------------------------
