@@ -226,7 +226,6 @@ private:
     void BT_ExcluiClick();
     void openVehicle();
     void openEquipment();
-    void showEquipmentRecord();
     void focusOn(QWidget *edit);
     // The photo follows the asset row each time it enters edit.
     void Main_CDSBeforeEdit();

@@ -14,6 +14,7 @@
 #include "ui/DBDateEdit.h"
 #include "ui/DBEdit.h"
 #include "ui/PromptService.h"
+#include "equipment/U_BemEquipamento.h"
 #include "vehicles/U_BemVeiculo.h"
 
 #include <QPushButton>
@@ -153,16 +154,12 @@ void TF_BemDetalhe::openEquipment()
         Dados->reopenEquipment(V_id_bem);
         Habilita_Botoes();
     });
+    TF_BemEquipamento form(*this);
     if (equipment.isEmpty())
         equipment.insert();
     else
         equipment.edit();
-    showEquipmentRecord();
-}
-
-void TF_BemDetalhe::showEquipmentRecord()
-{
-    // The equipment record edits the equipment row put into insert or edit above.
+    form.exec();
 }
 
 void TF_BemDetalhe::BT_ExcluiClick()

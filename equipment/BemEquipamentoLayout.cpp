@@ -6,6 +6,15 @@
 #include "components/CodeField.h"
 #include "components/kxDBEdit.h"
 #include "components/kxPesquisa.h"
+#include "equipment/AnexosPage.h"
+#include "equipment/CaracteristicasPage.h"
+#include "equipment/ClassificacaoPage.h"
+#include "equipment/ComponentesPage.h"
+#include "equipment/FerramentaPage.h"
+#include "equipment/ItensVerificacaoPage.h"
+#include "equipment/LubrificantePage.h"
+#include "equipment/PreventivaPage.h"
+#include "equipment/ProcessoPage.h"
 #include "equipment/StructureTreeModel.h"
 #include "ui/DBEdit.h"
 #include "ui/DBMemo.h"
@@ -113,17 +122,19 @@ QWidget *TF_BemEquipamento::buildHeader()
 
 void TF_BemEquipamento::buildTabs()
 {
-    TS_Caracteristicas = tabPage(QStringLiteral("TS_Caracteristicas"));
-    TS_ItensVerificacao = tabPage(QStringLiteral("TS_ItensVerificacao"));
-    TS_Componentes = tabPage(QStringLiteral("TS_Componentes"));
+    TS_Caracteristicas = new CaracteristicasPage(*this);
+    TS_ItensVerificacao = new ItensVerificacaoPage(*this);
+    TS_Componentes = new ComponentesPage(*this);
     TS_Observacao = buildObservacao();
-    TS_Preventiva = tabPage(QStringLiteral("TS_Preventiva"));
+    TS_Preventiva = new PreventivaPage(*this);
     TS_Recomendacoes = buildRecomendacoes();
-    TS_Ferramenta = tabPage(QStringLiteral("TS_Ferramenta"));
-    TS_Lubrificante = tabPage(QStringLiteral("TS_Lubrificante"));
-    TS_Classificacao = tabPage(QStringLiteral("TS_Classificacao"));
-    TS_Processo = tabPage(QStringLiteral("TS_Processo"));
-    TS_Anexos = tabPage(QStringLiteral("TS_Anexos"));
+    TS_Ferramenta = new FerramentaPage(*this);
+    TS_Lubrificante = new LubrificantePage(*this);
+    TS_Classificacao = new ClassificacaoPage(*this);
+    TS_Processo = new ProcessoPage(*this);
+    TS_Anexos = new AnexosPage(*this);
+    m_pages = {TS_Ferramenta, TS_Lubrificante, TS_Classificacao, TS_Processo, TS_Anexos,
+               TS_Caracteristicas, TS_ItensVerificacao, TS_Componentes, TS_Preventiva};
     const std::pair<QWidget *, const char *> tabs[] = {
         {TS_Caracteristicas, "Características"}, {TS_ItensVerificacao, "Itens Verificação"},
         {TS_Componentes, "Componentes"},         {TS_Observacao, "Observação"},

@@ -9,6 +9,8 @@
 #include "data/DataSource.h"
 #include "data/Provider.h"
 #include "data/Query.h"
+#include "equipment/AnexosPage.h"
+#include "equipment/CaracteristicasPage.h"
 #include "equipment/EquipmentPage.h"
 #include "equipment/StructureTreeModel.h"
 #include "framework/ClickAction.h"
@@ -141,14 +143,15 @@ void TF_BemEquipamento::applyLocks()
     SetControlsEnabled(this, !writtenOff);
     for (QWidget *edit : codeEdits)
         edit->setEnabled(!writtenOff);
-    // A written-off equipment is only looked at, and may still be left.
+    // A written-off equipment is only looked at, its attachments too, and may still be left.
     B_Sair->setEnabled(true);
+    TS_Anexos->B_VisualizarAnexo->setEnabled(true);
     RG_TipoBem->setEnabled(true);
 }
 
 void TF_BemEquipamento::generateCharacteristics()
 {
-    emit characteristicsRequested();
+    runGuarded([this] { TS_Caracteristicas->GeraCaracteristicas(); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -8,8 +8,17 @@
 #include <QList>
 #include <QModelIndex>
 
+class AnexosPage;
 class AssetRecordHost;
+class CaracteristicasPage;
+class ClassificacaoPage;
+class ComponentesPage;
 class EquipmentPage;
+class FerramentaPage;
+class ItensVerificacaoPage;
+class LubrificantePage;
+class PreventivaPage;
+class ProcessoPage;
 class QLabel;
 class QTabWidget;
 class QTreeView;
@@ -50,17 +59,17 @@ public:
     QLabel *L_DescTipo = nullptr;
 
     QTabWidget *PageControl1 = nullptr;
-    QWidget *TS_Caracteristicas = nullptr;
-    QWidget *TS_ItensVerificacao = nullptr;
-    QWidget *TS_Componentes = nullptr;
+    CaracteristicasPage *TS_Caracteristicas = nullptr;
+    ItensVerificacaoPage *TS_ItensVerificacao = nullptr;
+    ComponentesPage *TS_Componentes = nullptr;
     QWidget *TS_Observacao = nullptr;
-    QWidget *TS_Preventiva = nullptr;
+    PreventivaPage *TS_Preventiva = nullptr;
     QWidget *TS_Recomendacoes = nullptr;
-    QWidget *TS_Ferramenta = nullptr;
-    QWidget *TS_Lubrificante = nullptr;
-    QWidget *TS_Classificacao = nullptr;
-    QWidget *TS_Processo = nullptr;
-    QWidget *TS_Anexos = nullptr;
+    FerramentaPage *TS_Ferramenta = nullptr;
+    LubrificantePage *TS_Lubrificante = nullptr;
+    ClassificacaoPage *TS_Classificacao = nullptr;
+    ProcessoPage *TS_Processo = nullptr;
+    AnexosPage *TS_Anexos = nullptr;
 
     // "Observação".
     kavro::DBMemo *DBM_Observacao = nullptr;
@@ -95,11 +104,6 @@ public:
     void saveEquipmentKeepEditing() override;
     bool equipmentWrittenOff() const override;
     QWidget *recordWindow() override { return this; }
-
-signals:
-    // The type rule ran (leaving "Tipo" or "TAG", or after the type's search): the lists
-    // of characteristics and check items are generated for the type.
-    void characteristicsRequested();
 
 protected:
     void FormShow() override;

@@ -2,6 +2,10 @@
 // buttons with their statements. The behaviour is in U_BemVeiculo.cpp.
 #include "vehicles/U_BemVeiculo.h"
 
+#include "vehicles/ConjuntoPage.h"
+#include "vehicles/MetaConsumoPage.h"
+#include "vehicles/PneusPage.h"
+
 #include "assets/AssetRecordHost.h"
 #include "assets/RecordLayout.h"
 #include "components/kxDBEdit.h"
@@ -79,11 +83,9 @@ void TF_BemVeiculo::buildScreen()
     PageControl1->addTab(buildFotos(), QStringLiteral("Fotos"));
     PageControl1->addTab(buildPlanos(), QStringLiteral("Planos Manutenção"));
     PageControl1->addTab(buildFerramentas(), QStringLiteral("Ferramentas"));
-    for (QWidget **tab : {&TS_Pneus, &TS_Conjunto}) {
-        *tab = page(tab == &TS_Pneus ? QStringLiteral("TS_Pneus") : QStringLiteral("TS_Conjunto"));
-        auto *layout = new QVBoxLayout(*tab);
-        layout->setContentsMargins(0, 0, 0, 0);
-    }
+    TS_Pneus = new PneusPage(*this);
+    TS_Conjunto = named(new ConjuntoPage(*this), QStringLiteral("TS_Conjunto"));
+    m_pages = {TS_Conjunto, Panel_MetaConsumo, TS_Pneus};
     PageControl1->addTab(TS_Pneus, QStringLiteral("Pneus"));
     PageControl1->addTab(TS_Conjunto, QStringLiteral("Conjunto"));
     clientLayout()->addWidget(PageControl1, 1);
@@ -209,10 +211,7 @@ QWidget *TF_BemVeiculo::buildDadosTecnicos()
 
     auto *metas = named(new QGroupBox(QStringLiteral("Meta Consumo Combustível / KM"), p), QStringLiteral("GB_MetaConsumo"));
     auto *metasLayout = new QVBoxLayout(metas);
-    Panel_MetaConsumo = page(QStringLiteral("Panel_MetaConsumo"));
-    Panel_MetaConsumo->setParent(metas);
-    auto *panelLayout = new QVBoxLayout(Panel_MetaConsumo);
-    panelLayout->setContentsMargins(0, 0, 0, 0);
+    Panel_MetaConsumo = named(new MetaConsumoPage(*this, metas), QStringLiteral("Panel_MetaConsumo"));
     metasLayout->addWidget(Panel_MetaConsumo);
     outer->addWidget(metas, 1);
     return p;

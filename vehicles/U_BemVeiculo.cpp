@@ -22,6 +22,7 @@
 #include "ui/PromptService.h"
 #include "ui/TemporaryCopy.h"
 #include "vehicles/BemVeiculoData.h"
+#include "vehicles/PneusPage.h"
 #include "vehicles/VehiclePage.h"
 #include "vehicles/VehiclePhotoPanel.h"
 
@@ -193,7 +194,7 @@ void TF_BemVeiculo::TipoStep()
 
 void TF_BemVeiculo::vehicleTypeChanged()
 {
-    // The tyre map draws the positions of the new fleet type.
+    TS_Pneus->vehicleTypeChanged();
 }
 
 // ---------------------------------------------------------------------------------------

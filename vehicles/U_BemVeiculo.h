@@ -7,6 +7,9 @@
 #include <QList>
 
 class BemVeiculoData;
+class ConjuntoPage;
+class MetaConsumoPage;
+class PneusPage;
 class QLabel;
 class QTabWidget;
 class QToolButton;
@@ -41,9 +44,9 @@ public:
     QWidget *TS_Fotos = nullptr;
     QWidget *TS_PlanosManutencao = nullptr;
     QWidget *TS_Ferramentas = nullptr;
-    QWidget *TS_Pneus = nullptr;    // the tyre map's page goes here
-    QWidget *TS_Conjunto = nullptr; // the vehicle set's page goes here
-    QWidget *Panel_MetaConsumo = nullptr; // the fuel targets' page goes here
+    PneusPage *TS_Pneus = nullptr;               // the tyre map
+    ConjuntoPage *TS_Conjunto = nullptr;         // vehicle set, driver and history
+    MetaConsumoPage *Panel_MetaConsumo = nullptr; // fuel-consumption targets, on "Dados Técnicos"
 
     // Top panel.
     TkxDBEdit *DBE_Grupo = nullptr;
@@ -136,6 +139,7 @@ private:
     AssetRecordHost &m_record;
     // The edit of each vehicle column a save refusal may point at.
     QHash<QString, QWidget *> m_editOf;
-    // The pages of other lists of the vehicle (tyres, vehicle set, fuel targets).
+    // The pages with lists of their own, in the order the show step reads them: vehicle
+    // set, fuel targets, tyres.
     QList<VehiclePage *> m_pages;
 };

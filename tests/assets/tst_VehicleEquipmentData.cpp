@@ -9,6 +9,7 @@
 #include "assets/U_BemDetalhe.h"
 #include "components/kxDBEdit.h"
 #include "data/Abort.h"
+#include "equipment/U_BemEquipamento.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBEdit.h"
 #include "ui/DBGrid.h" // the list form keeps a QPointer to its grid
@@ -351,7 +352,7 @@ void tst_VehicleEquipmentData::permissionWarningOpensNothing()
     setVisibility(*m_db, 1, vehicle ? 0 : 1, vehicle ? 1 : 0);
     bool opened = false;
     openRecord(id, [&](TF_BemDetalhe *r) {
-        onModal(QStringLiteral("F_BemVeiculo"), [&](QWidget *w) {
+        onModal(vehicle ? QStringLiteral("F_BemVeiculo") : QStringLiteral("F_BemEquipamento"), [&](QWidget *w) {
             opened = true;
             w->close();
         });
@@ -414,14 +415,23 @@ void tst_VehicleEquipmentData::boxInsertsEquipmentAndDeletesVehicle()
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(r->DBE_NumeroSerie));
         typeAndLeave(r->DBE_NumeroSerie, QStringLiteral("SN-7"), r->DBE_Descricao);
         m_prompt->clear();
+        // The equipment record opens on the new equipment row, and "Grava" writes it.
+        bool shown = false;
+        onModal(QStringLiteral("F_BemEquipamento"), [&](QWidget *w) {
+            shown = true;
+            QVERIFY(r->Dados->CDS_Equipamento->state() == DataSetState::Insert);
+            static_cast<TF_BemEquipamento *>(w)->B_Grava->click();
+        });
         click(r->BT_Inserir);
+        QVERIFY(shown);
         QCOMPARE(m_prompt->texts(), QStringList());
         // The asset was saved first; the list stays on it, in edit.
         QCOMPARE(dbValue(QStringLiteral("SELECT numero_serie FROM kavro_fis.bem WHERE id_bem = :id"), id).toString(),
                  QStringLiteral("SN-7"));
         QVERIFY(r->assetRow().isEditing());
         QCOMPARE(r->assetRow().fieldByName(u"ID_BEM").asFloat(), id);
-        QVERIFY(r->BT_Exclui->isEnabled() == !r->Dados->CDS_Equipamento->isEmpty());
+        QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM kavro_man.objeto_industria WHERE id_bem = :id"), id).toInt(), 1);
+        QVERIFY(r->BT_Exclui->isEnabled());
 
         // Deleting the vehicle asks, and "No" keeps it.
         click(r->RB_Veiculo);

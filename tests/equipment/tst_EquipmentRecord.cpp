@@ -11,7 +11,6 @@
 #include "ui/DBEdit.h"
 #include "ui/DBRadioGroup.h"
 
-#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
@@ -138,16 +137,19 @@ void tst_EquipmentRecord::leavingTypeOrTagRunsTheTypeRule()
     QFETCH(QString, text);
     double planta = 0;
     KAVRO_VERIFY_SQL(planta = insertEquipment(*m_db, QStringLiteral("PLANTA")));
+    // A type and no characteristics yet: the rule offers to generate them.
+    KAVRO_VERIFY_SQL(m_db->adminExec(QStringLiteral("UPDATE kavro_man.objeto_industria SET sequencial_tipo = 41"
+                                                    " WHERE sequencial_objeto_industria = :s"),
+                                     {{QStringLiteral("s"), planta}}));
     open(equipment_fixture::assetOf(*m_db, planta));
-    QSignalSpy rule(m_record.get(), &TF_BemEquipamento::characteristicsRequested);
 
     QLineEdit *typed = child<QLineEdit>(m_record.get(), edit);
     QLineEdit *next = typed == m_record->DBE_Tag ? static_cast<QLineEdit *>(m_record->DBE_Tipo) : m_record->DBE_Tag;
     typeAndLeave(typed, text, next);
 
-    QCOMPARE(rule.count(), 1);
     QCOMPARE(m_host->equipmentRow().fieldByName(edit == u"DBE_Tag" ? u"NUMERO_TAG" : u"CODIGO_TIPO").asString(), text);
-    QVERIFY(m_prompt->entries.isEmpty());
+    QCOMPARE(m_prompt->texts(),
+             QStringList{QStringLiteral("Deseja alterar realmente as Características desse Equipamento ?")});
 }
 
 void tst_EquipmentRecord::sairKeepsOnlyWhatWasPosted_data()

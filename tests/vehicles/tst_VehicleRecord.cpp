@@ -14,6 +14,9 @@
 #include "ui/DesktopOpener.h"
 #include "ui/FileChooser.h"
 #include "vehicles/BemVeiculoData.h"
+#include "vehicles/ConjuntoPage.h"
+#include "vehicles/MetaConsumoPage.h"
+#include "vehicles/PneusPage.h"
 #include "vehicles/U_BemVeiculo.h"
 #include "vehicles/VehiclePhotoPanel.h"
 
@@ -124,9 +127,10 @@ void tst_VehicleRecord::opensOnTheVehicle()
                                 QStringLiteral("Fotos"), QStringLiteral("Planos Manutenção"),
                                 QStringLiteral("Ferramentas"), QStringLiteral("Pneus"), QStringLiteral("Conjunto")}));
     QCOMPARE(f.PageControl1->currentIndex(), 0);
-    // The places of the other pages of the vehicle.
-    for (QWidget *place : {f.TS_Pneus, f.TS_Conjunto, f.Panel_MetaConsumo})
-        QVERIFY(place->layout());
+    // The pages with lists of their own sit on their tabs.
+    QCOMPARE(f.PageControl1->widget(5), static_cast<QWidget *>(f.TS_Pneus));
+    QCOMPARE(f.PageControl1->widget(6), static_cast<QWidget *>(f.TS_Conjunto));
+    QCOMPARE(f.Panel_MetaConsumo->parentWidget()->objectName(), QStringLiteral("GB_MetaConsumo"));
     QCOMPARE(f.DBE_Placa->text(), QStringLiteral("ABC1D23"));
     QVERIFY(!f.DBNE_UltimaLeitura->isEnabled());
     QCOMPARE(f.Grid_PlanoManutencao->bands().size(), size_t(3));
