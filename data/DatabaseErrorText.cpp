@@ -58,6 +58,27 @@ bool isRowSecurity(const DatabaseError &error)
            || text.contains(u"segurança por linha");
 }
 
+// A connection that could not be made: libpq's own words (in English, or in Portuguese
+// where libpq is translated) say why; the module's own reasons (a SERVER NAME missing or
+// malformed) are Portuguese sentences already.
+enum class ConnectFailure { ModuleReason, Authentication, Server };
+
+ConnectFailure connectFailure(const QString &message)
+{
+    const QString text = message.toLower();
+    if (text.contains(u"password authentication failed") || text.contains(u"autenticação do tipo senha falhou"))
+        return ConnectFailure::Authentication;
+    if (text.contains(u"connection to server") || text.contains(u"conexão com servidor")
+        || text.contains(u"could not") || text.contains(u"fatal:"))
+        return ConnectFailure::Server;
+    return ConnectFailure::ModuleReason;
+}
+
+bool isConnectFailure(const QString &sqlState)
+{
+    return sqlState == u"08001" || sqlState == u"08004";
+}
+
 QString capitalized(QString text)
 {
     if (!text.isEmpty())
@@ -82,6 +103,8 @@ bool DatabaseErrorText::isTranslated(const DatabaseError &error)
     const QString &s = error.sqlState();
     if (error.connectionLost())
         return false; // the connection's own sentence already says it
+    if (isConnectFailure(s))
+        return connectFailure(error.message()) != ConnectFailure::ModuleReason;
     return s == u"23503" || s == u"23505" || s == u"23502" || s == u"23514" || s == u"22001"
            || s == u"22003" || s == u"40001" || s == u"40P01" || s.startsWith(u"08") || s == u"28P01"
            || s == u"28000" || s == u"42501";
@@ -133,14 +156,15 @@ QString DatabaseErrorText::sentence(const DatabaseError &error, const QString &g
     if (s == u"40001" || s == u"40P01")
         return QStringLiteral("Outro usuário alterou os mesmos dados ao mesmo tempo; nada foi gravado. "
                               "Tente de novo.");
-    if (s == u"08001" || s == u"08004")
+    if (s == u"28P01" || s == u"28000"
+        || (isConnectFailure(s) && connectFailure(error.message()) == ConnectFailure::Authentication))
+        return QStringLiteral("O banco de dados não aceitou o usuário ou a senha.");
+    if (isConnectFailure(s))
         return QStringLiteral("Não foi possível conectar ao banco de dados. "
                               "Confira o servidor, o usuário e a senha.");
     if (s.startsWith(u"08"))
         return QStringLiteral("A conexão com o banco de dados foi perdida; a operação não foi concluída. "
                               "A próxima tentativa abre uma nova conexão.");
-    if (s == u"28P01" || s == u"28000")
-        return QStringLiteral("O banco de dados não aceitou o usuário ou a senha.");
     // 42501
     if (isRowSecurity(error))
         return capitalized(record)

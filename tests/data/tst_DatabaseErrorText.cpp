@@ -24,6 +24,7 @@ private slots:
     void concurrentChangeOfTheSameRow();
     void lostConnectionKeepsItsOwnSentence();
     void failedConnection();
+    void refusedLogin();
     void recordText_data();
     void recordText();
 
@@ -186,6 +187,25 @@ void tst_DatabaseErrorText::failedConnection()
     QCOMPARE(DatabaseErrorText::sentence(error),
              QString("Não foi possível conectar ao banco de dados. Confira o servidor, o usuário e a senha."));
     QVERIFY(DatabaseErrorText::details(error).contains(u"banco_que_nao_existe"));
+}
+
+// A wrong login password and the module's own reason (no SERVER NAME) before any session.
+void tst_DatabaseErrorText::refusedLogin()
+{
+    Connection c;
+    c.setDatabase(m_db->uri());
+    c.setUserName(TestDatabase::fullUser());
+    c.setPassword(QStringLiteral("senha-errada"));
+    const DatabaseError wrong = refusal(c, "SELECT 1");
+    // A cluster that trusts its socket lets any password in: nothing to map then.
+    if (wrong.sqlState().isEmpty() && wrong.message().startsWith(u"(the statement"))
+        QSKIP("the test cluster does not check passwords");
+    QCOMPARE(DatabaseErrorText::sentence(wrong), QString("O banco de dados não aceitou o usuário ou a senha."));
+
+    Connection none;
+    const DatabaseError own = refusal(none, "SELECT 1");
+    QVERIFY(!DatabaseErrorText::isTranslated(own));
+    QCOMPARE(DatabaseErrorText::sentence(own), own.message());
 }
 
 void tst_DatabaseErrorText::recordText_data()
