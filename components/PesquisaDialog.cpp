@@ -5,6 +5,7 @@
 #include "ui/DBGrid.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -117,6 +118,10 @@ PesquisaDialog::PesquisaDialog(QWidget *parent, const QString &gridName) : QDial
         menu.exec(Word_Search->mapToGlobal(pos));
     });
     Word_Search->installEventFilter(this);
+    // Enter in an open drop-down list only chooses the entry; the dialog's "OK" on Enter must
+    // not take the row behind it. (Our filter goes in after the list's own, so it runs first.)
+    for (QComboBox *combo : {ComboBox1, ComboBox2})
+        combo->view()->installEventFilter(this);
 
     auto guarded = [](auto f) { return [f] { runGuarded(f); }; };
     connect(B_Localiza, &QPushButton::clicked, this, guarded([this] { B_LocalizaClick(); }));
@@ -269,6 +274,13 @@ void PesquisaDialog::showEvent(QShowEvent *event)
 
 bool PesquisaDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride
+        && (watched == ComboBox1->view() || watched == ComboBox2->view())) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            event->accept(); // the key stays with the list, which picks the entry
+        return false;
+    }
     if (watched == Word_Search) {
         if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
