@@ -648,7 +648,10 @@ void tst_AssetRecord::everyRoadOutAsksFirst()
 
 void tst_AssetRecord::untouchedRecordClosesWithoutQuestion()
 {
-    const double id = insertAsset(*m_db);
+    // Rate and life as its category fixes them: opening the record changes nothing to save.
+    const double id = insertAsset(*m_db, {{QStringLiteral("taxa_depreciacao"), 10},
+                                          {QStringLiteral("vida_util"), 10},
+                                          {QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
     openList();
     QVERIFY(locate(id));
     rows().edit();
