@@ -11,6 +11,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "framework/FieldFocus.h"
 #include "module/DatabaseRoutines.h"
 #include "ui/PromptService.h"
 
@@ -83,6 +84,14 @@ kavro::Connection &AssetSaveRules::connection() const
 TF_BemDetalhe *AssetSaveRules::record() const
 {
     return m_list.BemDetalhe();
+}
+
+void AssetSaveRules::refuseAt(const QString &fieldName, PromptService::Icon icon, const QString &text) const
+{
+    PromptService::instance().message(icon, text);
+    if (TF_BemDetalhe *detalhe = record(); detalhe && detalhe->isVisible())
+        kavro::focusFieldEditor(detalhe, m_list.Main_DTS, fieldName);
+    throw kavro::Abort();
 }
 
 bool AssetSaveRules::isNewAsset(const DataSet &row)
@@ -193,24 +202,23 @@ void AssetSaveRules::Main_CDSBeforePost(DataSet &row)
     completeBrandAndModel(row);
 
     if (isEmpty(row.fieldByName(u"DESCRICAO")))
-        refuse(PromptService::Icon::Error, QStringLiteral("Por favor informe a Descrição."));
+        refuseAt(QStringLiteral("DESCRICAO"), PromptService::Icon::Error, QStringLiteral("Por favor informe a Descrição."));
     if (row.fieldByName(u"ID_CATEGORIA").isNull())
-        refuse(PromptService::Icon::Error, QStringLiteral("Por favor informe a Categoria."));
+        refuseAt(QStringLiteral("ID_CATEGORIA"), PromptService::Icon::Error, QStringLiteral("Por favor informe a Categoria."));
     if (isEmpty(row.fieldByName(u"CODIGO_MARCA_BEM")))
-        refuse(PromptService::Icon::Error, QStringLiteral("Por favor informe a Marca do Bem."));
-    if (row.fieldByName(u"ID_MODELO_BEM").isNull()) {
-        PromptService::instance().error(QStringLiteral("Por favor informe o Modelo do Bem."));
-        if (TF_BemDetalhe *detalhe = record())
-            detalhe->focusModelEdit();
-        throw kavro::Abort();
-    }
+        refuseAt(QStringLiteral("CODIGO_MARCA_BEM"), PromptService::Icon::Error,
+                 QStringLiteral("Por favor informe a Marca do Bem."));
+    if (row.fieldByName(u"ID_MODELO_BEM").isNull())
+        refuseAt(QStringLiteral("CODIGO_MODELO_BEM"), PromptService::Icon::Error,
+                 QStringLiteral("Por favor informe o Modelo do Bem."));
     const Field &aquisicao = row.fieldByName(u"DATA_AQUISICAO");
     if (noDate(aquisicao))
-        refuse(PromptService::Icon::Error, QStringLiteral("Por favor informe a Data de Aquisição."));
+        refuseAt(QStringLiteral("DATA_AQUISICAO"), PromptService::Icon::Error,
+                 QStringLiteral("Por favor informe a Data de Aquisição."));
     const Field &baixa = row.fieldByName(u"DATA_BAIXA");
     if (!noDate(baixa) && aquisicao.asDateTime() >= baixa.asDateTime())
-        refuse(PromptService::Icon::Error,
-               QStringLiteral("Por favor verifique, a Data de Baixa deve ser posterior a Data de Aquisição."));
+        refuseAt(QStringLiteral("DATA_BAIXA"), PromptService::Icon::Error,
+                 QStringLiteral("Por favor verifique, a Data de Baixa deve ser posterior a Data de Aquisição."));
 
     // Descriptions of the keys, for the list until it is read again.
     kavro::Connection &conn = connection();
@@ -248,8 +256,8 @@ void AssetSaveRules::Main_CDSBeforePost(DataSet &row)
 
     const Field &objetoCusto = row.fieldByName(u"CODIGO_OBJETO_CUSTO");
     if ((objetoCusto.isNull() || objetoCusto.asFloat() == 0) && record() && record()->vehicleChosen())
-        refuse(PromptService::Icon::Warning,
-               QStringLiteral("É Necessário informar o Objeto de Custo, Verifique a Aba \"Localização\"!"));
+        refuseAt(QStringLiteral("CODIGO_OBJETO_CUSTO"), PromptService::Icon::Warning,
+                 QStringLiteral("É Necessário informar o Objeto de Custo, Verifique a Aba \"Localização\"!"));
 
     checkEntities(row);
     completeStopCreditDate(row);
@@ -344,7 +352,8 @@ void AssetSaveRules::checkCiap(DataSet &row)
             original.setValue(row.value(u"VALOR_BASE_CIAP"));
             return;
         }
-        refuse(PromptService::Icon::Error, QStringLiteral("Por Favor Informe o Valor Original do CIAP!"));
+        refuseAt(QStringLiteral("VALOR_ORIGINAL_CIAP"), PromptService::Icon::Error,
+                 QStringLiteral("Por Favor Informe o Valor Original do CIAP!"));
     }
     if (base >= original.asFloat() && count != 48) {
         PromptService::instance().error(QStringLiteral(
@@ -381,7 +390,8 @@ void AssetSaveRules::checkCode(DataSet &row)
                                       {{QStringLiteral("CODIGO_BEM"), codigo.value()},
                                        {QStringLiteral("CODIGO_EMPRESA"), row.value(u"CODIGO_EMPRESA")}});
     if (r.rowCount() > 0)
-        refuse(PromptService::Icon::Information, QStringLiteral("ATENÇÃO: Código do bem já cadastrado!"));
+        refuseAt(QStringLiteral("CODIGO_BEM"), PromptService::Icon::Information,
+                 QStringLiteral("ATENÇÃO: Código do bem já cadastrado!"));
 }
 
 void AssetSaveRules::checkActivationDate(DataSet &row)
@@ -397,8 +407,8 @@ void AssetSaveRules::checkActivationDate(DataSet &row)
     // A category that needs no activation date lets the date stay empty, nothing else.
     if (empty && detalhe->BuscaFlagCategoriaPodeDeixarDataAtivacaoNull() == 1)
         return;
-    refuse(PromptService::Icon::Warning,
-           QStringLiteral("Atenção a Data da Aquisição não pode ser Maior que a Data da Ativação!"));
+    refuseAt(QStringLiteral("DATA_ATIVACAO"), PromptService::Icon::Warning,
+             QStringLiteral("Atenção a Data da Aquisição não pode ser Maior que a Data da Ativação!"));
 }
 
 void AssetSaveRules::checkEntities(DataSet &row)
@@ -410,7 +420,7 @@ void AssetSaveRules::checkEntities(DataSet &row)
             QStringLiteral("SELECT ID_ENTIDADE FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
             {{QStringLiteral("CODIGO_FORNECEDOR"), fornecedor.value()}});
         if (r.rowCount() > 0 && !r.isNull(0, 0) && EntityIsActive(r.doubleAt(0, 0), conn) == 0)
-            refuse(PromptService::Icon::Error,
+            refuseAt(QStringLiteral("CODIGO_FORNECEDOR"), PromptService::Icon::Error,
                    QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o "
                                   "Cadastro de Entidades! "));
     }
@@ -420,7 +430,7 @@ void AssetSaveRules::checkEntities(DataSet &row)
             QStringLiteral("SELECT ID_ENTIDADE FROM KAVRO_RH.FUNCIONARIO WHERE NOME = :NOME"),
             {{QStringLiteral("NOME"), responsavel.asString()}});
         if (r.rowCount() > 0 && !r.isNull(0, 0) && EntityIsActive(r.doubleAt(0, 0), conn) == 0)
-            refuse(PromptService::Icon::Error,
+            refuseAt(QStringLiteral("RESPONSAVEL"), PromptService::Icon::Error,
                    QStringLiteral("Atenção! Esse Responsável encontra-se inativado no Sistema. Verificar o "
                                   "Cadastro de Entidades! "));
     }

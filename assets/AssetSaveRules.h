@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/PromptService.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -39,6 +41,9 @@ public:
 private:
     kavro::Connection &connection() const;
     TF_BemDetalhe *record() const;
+    // A rule refuses the save over a field: its message, the focus on that field's
+    // editor of the record, then a silent stop of the post.
+    [[noreturn]] void refuseAt(const QString &fieldName, kavro::PromptService::Icon icon, const QString &text) const;
     // The row is a new asset: being inserted, or inserted earlier but not yet applied.
     static bool isNewAsset(const kavro::DataSet &row);
 

@@ -362,8 +362,29 @@ bool BemCiapPage::VerificaParcelasCiap()
     if (verdict == CiapLedger::Verdict::Ok)
         return true;
     m_host.showTab(QStringLiteral("TS_Ciap"));
-    PromptService::instance().error(CiapLedger::verdictMessage(verdict));
+    PromptService::instance().error(CiapLedger::verdictMessage(verdict) + u'\n'
+                                    + CiapLedger::verdictCorrection(verdict));
     return false;
+}
+
+bool BemCiapPage::offerStoredLedger()
+{
+    if (PromptService::instance().question(
+            QStringLiteral("Para sair sem corrigir, as parcelas do CIAP podem ser geradas de novo pelos valores de "
+                           "CIAP gravados no bem; as parcelas atuais serão excluídas.\n"
+                           "Deseja gerar as parcelas novamente e sair?"),
+            false, PromptService::Answer::No)
+        != PromptService::Answer::Yes)
+        return false;
+    const QVariant idBem = m_host.assetRow().value(u"ID_BEM");
+    try {
+        CiapLedger::rebuildFromStoredAsset(m_host.connection(), idBem);
+    } catch (...) {
+        reopenLedger();
+        throw;
+    }
+    reopenLedger();
+    return VerificaParcelasCiap();
 }
 
 void BemCiapPage::GerarParcelas()

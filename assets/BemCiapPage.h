@@ -61,6 +61,10 @@ public:
     // True when the stored ledger agrees with the asset; otherwise shows why, brings the
     // tab to the front and returns false.
     bool VerificaParcelasCiap();
+    // After a failed check on the way out: offers to make the stored ledger agree with the
+    // asset as stored, so the record can close leaving the database consistent. True when
+    // the ledger now agrees.
+    bool offerStoredLedger();
 
     // The actions. A refusal shows its message and throws kavro::Abort.
     void GerarParcelas();

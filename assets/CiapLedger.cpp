@@ -59,6 +59,49 @@ QString verdictMessage(Verdict verdict)
     return {};
 }
 
+QString verdictCorrection(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Count:
+        return QStringLiteral("Para corrigir: ajuste o \"Número Parcela(s)\" à quantidade de parcelas lançadas, "
+                              "inclua ou exclua parcelas, ou use \"Gerar Parcelas\" na aba CIAP.");
+    case Verdict::Numbering:
+        return QStringLiteral("Para corrigir: inclua a parcela que falta na numeração, "
+                              "ou use \"Gerar Parcelas\" na aba CIAP.");
+    case Verdict::Sum:
+        return QStringLiteral("Para corrigir: altere o valor de uma parcela ou o \"Valor Base CIAP\" até que a soma "
+                              "das parcelas seja igual ao valor base, ou use \"Gerar Parcelas\" na aba CIAP.");
+    case Verdict::Ok:
+        break;
+    }
+    return {};
+}
+
+void rebuildFromStoredAsset(kavro::Connection &connection, const QVariant &idBem)
+{
+    const kavro::Result stored = connection.exec(
+        QStringLiteral("SELECT VALOR_BASE_CIAP, NUMERO_PARCELA_CIAP, DATA_AQUISICAO, ORIGEM, SEQUENCIAL_ITEM_ENTRADA "
+                       "  FROM KAVRO_FIS.BEM WHERE ID_BEM = :ID_BEM"),
+        {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)}});
+    if (stored.rowCount() == 0)
+        return;
+    const QVariant base = stored.value(0, 0);
+    const QVariant numero = stored.value(0, 1);
+    const bool originN = stored.value(0, 3).toString() == u"N";
+    if (!base.isNull() && base.toDouble() > 0 && numero.toLongLong() > 0) {
+        generate(connection, idBem, stored.value(0, 2), base, numero);
+        if (originN)
+            generateMirror(connection, stored.value(0, 4), numero, base);
+        return;
+    }
+    connection.exec(QStringLiteral("DELETE FROM KAVRO_FIS.CONTA_CORRENTE_CIAP WHERE ID_BEM = :ID_BEM"),
+                    {{QStringLiteral("ID_BEM"), kavro::numberParam(idBem)}});
+    if (originN)
+        connection.exec(QStringLiteral("DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP "
+                                       " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"),
+                        {{QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), kavro::numberParam(stored.value(0, 4))}});
+}
+
 bool sumExceedsBase(kavro::Connection &connection, const QVariant &idBem,
                     const QVariant &numeroParcela, const QVariant &valor,
                     const QVariant &valorBaseCiap)

@@ -27,6 +27,14 @@ Verdict checkLedger(kavro::Connection &connection, const QVariant &idBem,
                     const QVariant &numeroParcelaCiap, const QVariant &valorBaseCiap);
 // The user's message for a verdict other than Ok.
 QString verdictMessage(Verdict verdict);
+// What the user can do about it, a line to show under the message.
+QString verdictCorrection(Verdict verdict);
+
+// Makes the stored ledger agree with the asset as stored (not as typed): generated again
+// from the stored CIAP base, number of instalments and acquisition date, mirror included
+// for an asset from an entry invoice; an asset stored without a CIAP base keeps no
+// instalments. The way out of a record whose ledger was changed and left inconsistent.
+void rebuildFromStoredAsset(kavro::Connection &connection, const QVariant &idBem);
 
 // The save check of one instalment: true when the asset's other instalments (all but
 // numeroParcela) plus this value exceed the base, everything rounded to 2 decimals.

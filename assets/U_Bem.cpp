@@ -9,17 +9,22 @@
 #include "data/DeltaRefresh.h"
 #include "data/Provider.h"
 #include "data/Query.h"
+#include "data/RecordName.h"
 #include "framework/ClickAction.h"
+#include "framework/CommandState.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
+#include "module/ModuleLocale.h"
 #include "module/U_Global_Library.h"
 #include "ui/DBGrid.h"
 #include "ui/DBLookupComboBox.h"
+#include "ui/GridWidths.h"
 #include "ui/PromptService.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QToolBar>
@@ -165,6 +170,10 @@ const QString kVisualizacaoSql = QStringLiteral(
     "       ,VISUALIZA_BENS_VEICULOS \n"
     "   FROM KAVRO_RH.FUNCIONARIO WHERE USERNAME = session_user");
 
+// Where the user's column widths of the list are kept.
+const QString kGridWidthsKey = QStringLiteral("F_Bem/cxGrid1");
+// Why "Novo" is off for a user who may not see assets (the tooltip says it).
+const QString kSemVisualizacao = QStringLiteral("Você não tem permissão para visualizar Patrimônios.");
 const QString kNotaEntradaSql = QStringLiteral(
     "select b.id_item_entrada_bem, n.nota_entrada, n.data_entrada, n.codigo_empresa\n"
     "  from kavro_mat.item_entrada_bem b, kavro_mat.item_entrada i, kavro_mat.nota_Entrada n\n"
@@ -253,6 +262,7 @@ TF_Bem::TF_Bem(QWidget *parent)
     Main_QRY->setParam(QStringLiteral("BAIXADOS"), QVariant(QMetaType::fromType<QString>()));
     Main_QRY->events.afterOpen = [this](DataSet &ds) { Main_QRYAfterOpen(ds); };
     Main_DSP->setTableNameHandler([] { return QStringLiteral("KAVRO_FIS.BEM"); });
+    RecordName::set(*Main_CDS, {QStringLiteral("Bem"), QStringLiteral("CODIGO_BEM"), false});
 
     // Company list: the companies the user may work in, by name.
     qryEmpresa = new Query(&connection, this);
@@ -302,6 +312,8 @@ TF_Bem::TF_Bem(QWidget *parent)
     CheckBox2->setStyleSheet(QStringLiteral("QCheckBox { color: #FF0000; font-weight: bold; }"));
     connect(CheckBox1, &QCheckBox::clicked, this, [this] { runGuarded([this] { Atualizar(); }); });
     connect(CheckBox2, &QCheckBox::clicked, this, [this] { runGuarded([this] { Atualizar(); }); });
+    // Another company chosen shows that company's assets at once, as the check boxes do.
+    connect(dblEmpresa, &DBLookupComboBox::keyChosen, this, [this] { runGuarded([this] { Atualizar(); }); });
     kxFiltro1->addControl(lblEmpresa);
     kxFiltro1->addControl(dblEmpresa);
     kxFiltro1->addControl(CheckBox1);
@@ -321,7 +333,17 @@ TF_Bem::TF_Bem(QWidget *parent)
     cxGrid1->addColumn(QStringLiteral("SITUACAO")).visible = false;
     cxGrid1->addColumn(QStringLiteral("DATA_AQUISICAO"), QStringLiteral("Data Aquisição"), 111);
     cxGrid1->addColumn(QStringLiteral("DATA_ATIVACAO"), QStringLiteral("Data Ativação"), 101);
-    cxGrid1->applyColumns();
+    // The description takes what the window has left, so every column and the total show
+    // at once; the other widths are the user's, kept from the last run.
+    restoreColumnWidths(*cxGrid1, kGridWidthsKey);
+    const auto stretchDescription = [grid = cxGrid1] {
+        const int column = grid->dataModel()->columnOf(u"DESCRICAO");
+        if (column >= 0 && column < grid->horizontalHeader()->count())
+            grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    };
+    // A new reading of the rows lays the header out again.
+    connect(cxGrid1->dataModel(), &QAbstractItemModel::modelReset, this, stretchDescription);
+    stretchDescription();
     cxGrid1->setHeaderAlignment(Qt::AlignCenter);
     cxGrid1->setFooterVisible(true);
     GridSummary total;
@@ -339,6 +361,10 @@ TF_Bem::TF_Bem(QWidget *parent)
 
     setReportLink(cxGrid1);
     PrintPageSetup = GridPageSetup::letter();
+    // A4 where the module's locale measures in millimetres (pt-BR); Letter stays in the
+    // preview's page setup for whoever prints on it.
+    if (moduleLocale().measurementSystem() == QLocale::MetricSystem)
+        PrintPageSetup.pageSize = QPageSize(QPageSize::A4);
 
     // Events of the asset row: the screen's own, then the save rules. The record screen
     // is created afterwards so that it can chain its own on top of these.
@@ -367,6 +393,7 @@ TF_Bem::TF_Bem(QWidget *parent)
 
 TF_Bem::~TF_Bem()
 {
+    saveColumnWidths(*cxGrid1, kGridWidthsKey);
     // The data goes first, without the rules, then the record screen.
     Main_CDS->events = DataSetEvents();
     Main_CDS->setFetchProgress(nullptr);
@@ -424,7 +451,7 @@ bool TF_Bem::VerificaVisualizacao()
     if (flag("visualiza_bens_equipamentos") || flag("visualiza_bens_patrimoniais") || flag("visualiza_bens_veiculos"))
         return true;
     m_semPermissao = true;
-    B_Novo->setEnabled(false);
+    setCommandEnabled(B_Novo, false, kSemVisualizacao);
     Novo1->setEnabled(false);
     kxFiltro1->setEnabled(false);
     QString text = QStringLiteral(
@@ -506,7 +533,7 @@ void TF_Bem::Main_CDSAfterOpen()
 {
     TCF_EntryGrid7::Main_CDSAfterOpen();
     if (m_semPermissao) {
-        B_Novo->setEnabled(false);
+        setCommandEnabled(B_Novo, false, kSemVisualizacao);
         Novo1->setEnabled(false);
     }
     static const struct
@@ -645,7 +672,7 @@ void TF_Bem::FetchProgress(qint64 rows)
         dialog->setAutoReset(false);
         m_progress = dialog;
     }
-    m_progress->setLabelText(QStringLiteral("Lendo os bens... %L1").arg(rows));
+    m_progress->setLabelText(QStringLiteral("Lendo os bens... %1").arg(formatCount(rows)));
     m_progress->show();
     // The window repaints and "Cancelar" can be pressed; the dialog is modal, so no
     // other command of the module runs meanwhile.
@@ -656,6 +683,19 @@ void TF_Bem::FetchProgress(qint64 rows)
     }
     if (lastBatch)
         EndProgress();
+}
+
+void TF_Bem::B_PrintClick()
+{
+    const QString situacao = CheckBox1->isChecked() && CheckBox2->isChecked() ? QStringLiteral("Ativos e Baixados")
+                             : CheckBox1->isChecked()                       ? QStringLiteral("Ativos")
+                             : CheckBox2->isChecked()                       ? QStringLiteral("Baixados")
+                                                                            : QStringLiteral("Nenhuma situação");
+    const QDateTime now = QDateTime::currentDateTime();
+    PrintPageSetup.title = QStringLiteral("%1 - Empresa %2 - %3 - %4 %5 - Usuário: %6")
+                               .arg(windowTitle(), companyName(), situacao, formatDate(now.date()),
+                                    now.time().toString(QStringLiteral("HH:mm")), CurrentUser(*Main_QRY->connection()));
+    TCF_EntryGrid7::B_PrintClick();
 }
 
 void TF_Bem::EndProgress()

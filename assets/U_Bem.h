@@ -66,6 +66,8 @@ public:
     QProgressDialog *progressDialog() const { return m_progress; }
 
 protected:
+    // The printout of the list says what it shows, when and for whom.
+    void B_PrintClick() override;
     void LoadData() override;
     void Main_CDSAfterOpen() override;
     void Main_CDSAfterPost() override;

@@ -13,6 +13,7 @@
 #include "data/ClientDataSet.h"
 #include "data/DataSource.h"
 #include "framework/ClickAction.h"
+#include "framework/CloseQuestion.h"
 #include "framework/ControlRoutines.h"
 #include "framework/ParentFirst.h"
 #include "module/DatabaseRoutines.h"
@@ -121,15 +122,16 @@ TF_BemDetalhe::TF_BemDetalhe(TF_Bem &list)
     setClickAction(B_Sair, [this] { B_SairClick(); });
     connect(Sair1, &QAction::triggered, this, [this] { B_Sair->click(); });
     setCloseHandler([this](bool &canClose) {
-        if (!VerificaParcelasCiap()) {
+        // An instalment change is in the database already; closing offers the way out of
+        // an inconsistent ledger instead of holding the screen for good.
+        if (!VerificaParcelasCiap() && !(CiapPage && CiapPage->offerStoredLedger())) {
             canClose = false;
             return;
         }
-        // Leaving without "Grava" (which has posted) drops what was typed: nothing stays
-        // pending on the list for a later save to write unseen.
+        // Leaving without "Grava" (which has posted) asks before what was typed goes;
+        // either way nothing stays pending on the list for a later save to write unseen.
         ClientDataSet &row = assetRow();
-        if (row.isEditing())
-            row.cancel();
+        canClose = askToSaveBeforeClosing(row, [&row] { row.post(); });
     });
 
     // Code fields.
@@ -436,12 +438,6 @@ int TF_BemDetalhe::BuscaFlagCategoriaPodeDeixarDataAtivacaoNull()
 bool TF_BemDetalhe::activationPanelVisible() const { return Panel_Ativacao && !Panel_Ativacao->isHidden(); }
 bool TF_BemDetalhe::vehicleChosen() const { return RB_Veiculo && RB_Veiculo->isChecked(); }
 
-void TF_BemDetalhe::focusModelEdit()
-{
-    if (DBE_Modelo->isEnabled() && DBE_Modelo->isVisible())
-        DBE_Modelo->setFocus(Qt::OtherFocusReason);
-}
-
 bool TF_BemDetalhe::VerificaParcelasCiap()
 {
     return !CiapPage || CiapPage->VerificaParcelasCiap();
@@ -594,9 +590,9 @@ void TF_BemDetalhe::B_NovoClick()
 
 void TF_BemDetalhe::B_SairClick()
 {
-    if (!beforeToolbarAction())
-        return;
-    close(); // the close check cancels the row's pending changes
+    if (CiapPage)
+        CiapPage->postPendingGridEdit();
+    close(); // the close check verifies the ledger and asks about typed changes
 }
 
 // ---------------------------------------------------------------------------------------

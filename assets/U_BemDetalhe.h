@@ -51,7 +51,6 @@ public:
     bool activationPanelVisible() const;
     bool vehicleChosen() const; // the "Veículo" radio button
     int BuscaFlagCategoriaPodeDeixarDataAtivacaoNull();
-    void focusModelEdit();
     bool VerificaParcelasCiap();
 
     // The "Tipo do Bem" box after every change: captions, check boxes and which of

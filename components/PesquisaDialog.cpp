@@ -5,6 +5,7 @@
 #include "ui/DBGrid.h"
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
@@ -117,6 +118,11 @@ PesquisaDialog::PesquisaDialog(QWidget *parent, const QString &gridName) : QDial
         menu.exec(Word_Search->mapToGlobal(pos));
     });
     Word_Search->installEventFilter(this);
+    // Enter in an open drop-down list only chooses the entry; the dialog's "OK" on Enter must
+    // not take the row behind it. The list's window is made at its first opening: its view
+    // is watched then, after the list's own filter, so ours runs first.
+    for (QComboBox *combo : {ComboBox1, ComboBox2})
+        combo->installEventFilter(this);
 
     auto guarded = [](auto f) { return [f] { runGuarded(f); }; };
     connect(B_Localiza, &QPushButton::clicked, this, guarded([this] { B_LocalizaClick(); }));
@@ -269,6 +275,20 @@ void PesquisaDialog::showEvent(QShowEvent *event)
 
 bool PesquisaDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ChildPolished && (watched == ComboBox1 || watched == ComboBox2)) {
+        // The drop-down's own window, polished as it first opens.
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType() && static_cast<QWidget *>(child)->isWindow())
+            static_cast<QComboBox *>(watched)->view()->installEventFilter(this);
+        return false;
+    }
+    // The only item views this dialog watches are its drop-down lists.
+    if (event->type() == QEvent::ShortcutOverride && qobject_cast<QAbstractItemView *>(watched)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            event->accept(); // the key stays with the list, which picks the entry
+        return false;
+    }
     if (watched == Word_Search) {
         if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);

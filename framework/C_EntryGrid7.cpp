@@ -1,6 +1,7 @@
 #include "framework/C_EntryGrid7.h"
 
 #include "framework/ClickAction.h"
+#include "framework/CommandState.h"
 #include "framework/UReconcilie.h"
 
 #include "data/ClientDataSet.h"
@@ -137,15 +138,17 @@ void TCF_EntryGrid7::ReadPermissions()
 
 void TCF_EntryGrid7::RefreshCommands()
 {
-    B_Novo->setEnabled(!NO_Insert);
+    setCommandEnabled(B_Novo, !NO_Insert, QStringLiteral("Você não tem permissão para incluir registros."));
     const bool hasRows = Main_CDS->isActive() && Main_CDS->recordCount() > 0;
+    const QString emptyList = QStringLiteral("A lista está vazia.");
     // A hidden button keeps its state.
     if (!B_Altera->isHidden())
-        B_Altera->setEnabled(hasRows);
+        setCommandEnabled(B_Altera, hasRows, emptyList);
     if (!B_Print->isHidden())
-        B_Print->setEnabled(hasRows);
+        setCommandEnabled(B_Print, hasRows, emptyList);
     if (!B_Exclui->isHidden())
-        B_Exclui->setEnabled(hasRows && !NO_Delete);
+        setCommandEnabled(B_Exclui, hasRows && !NO_Delete,
+                          hasRows ? QStringLiteral("Você não tem permissão para excluir registros.") : emptyList);
     Novo1->setEnabled(B_Novo->isEnabled());
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());

@@ -1,7 +1,10 @@
 #include "framework/C_Global_Form7.h"
 
 #include "components/kxFiltro.h"
+#include "framework/CommandState.h"
+#include "framework/ToolIcons.h"
 #include "module/ErrorGuard.h"
+#include "module/ModuleLocale.h"
 #include "ui/DBGrid.h"
 
 #include <QAbstractItemView>
@@ -40,13 +43,17 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setSizeGripEnabled(false);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Numbers, dates and Qt's own editors of every screen follow the module's pt-BR locale,
+    // whatever the host's is; children inherit it.
+    setLocale(moduleLocale());
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
     Panel_ToolBar = whitePanel(QStringLiteral("Panel_ToolBar"), this);
-    Panel_ToolBar->setFixedHeight(37);
+    // Room for a 24-pixel picture above each caption.
+    Panel_ToolBar->setFixedHeight(58);
     auto *barLayout = new QVBoxLayout(Panel_ToolBar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(0);
@@ -56,7 +63,8 @@ TCF_Global_Form7::TCF_Global_Form7(QWidget *parent)
 
     ToolBar1 = new QToolBar(Panel_ToolBar);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setFixedHeight(30);
+    ToolBar1->setFixedHeight(53);
+    ToolBar1->setIconSize(QSize(24, 24));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -99,9 +107,13 @@ QToolButton *TCF_Global_Form7::addToolButton(const QString &name, const QString 
     button->setAutoRaise(true);
     button->setMinimumSize(70, 26);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(toolIcon(name));
+    button->setIconSize(QSize(24, 24));
     // Tool-bar commands never take the focus: Tab and Enter move among the input controls.
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"));
+    // A disabled command must look disabled: the navy caption would hide its state.
+    button->setStyleSheet(QStringLiteral("QToolButton { color: navy; font-weight: bold; }"
+                                         "QToolButton:disabled { color: #9a9a9a; }"));
     ToolBar1->addWidget(button);
     return button;
 }
@@ -116,8 +128,11 @@ void TCF_Global_Form7::addToolSeparator(const QString &name)
 void TCF_Global_Form7::watchWidget(QWidget *widget)
 {
     widget->installEventFilter(this);
-    for (QWidget *child : widget->findChildren<QWidget *>())
+    applyReadOnlyLook(widget);
+    for (QWidget *child : widget->findChildren<QWidget *>()) {
         child->installEventFilter(this);
+        applyReadOnlyLook(child);
+    }
 }
 
 void TCF_Global_Form7::showEvent(QShowEvent *event)
@@ -173,7 +188,10 @@ bool TCF_Global_Form7::LocalizaFiltro(QAction *search, QAction *clear)
 
 bool TCF_Global_Form7::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ChildAdded) {
+    if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType()) {
+        // A locked editor reads as locked: grey, like the ones the screens grey themselves.
+        applyReadOnlyLook(static_cast<QWidget *>(watched));
+    } else if (event->type() == QEvent::ChildAdded) {
         auto *child = static_cast<QChildEvent *>(event)->child();
         if (child->isWidgetType())
             watchWidget(static_cast<QWidget *>(child));

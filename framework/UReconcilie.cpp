@@ -1,6 +1,8 @@
 #include "framework/UReconcilie.h"
 
 #include "data/ClientDataSet.h"
+#include "data/DatabaseErrorText.h"
+#include "data/RecordName.h"
 #include "data/Field.h"
 #include "module/ModuleLocale.h"
 #include "ui/PromptService.h"
@@ -53,6 +55,40 @@ QString valueText(const Field *field, const std::optional<QVariant> &value)
     default:
         return v.toString();
     }
+}
+
+// The refused row as the user knows it ("o bem 1234"): by the field the data set names for
+// users, with the value the change carries, else the stored one.
+QString recordText(const ReconcileError &error)
+{
+    const RecordName name = error.dataSet ? RecordName::of(*error.dataSet) : RecordName();
+    if (name.isEmpty())
+        return QString();
+    QString key;
+    for (const ReconcileField &rf : error.fields) {
+        if (!rf.field || rf.field->name().compare(name.userKeyField, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const std::optional<QVariant> &v : {rf.newValue, rf.oldValue, rf.curValue}) {
+            if (v && v->isValid() && !v->isNull()) {
+                key = valueText(rf.field, v);
+                break;
+            }
+        }
+    }
+    return DatabaseErrorText::recordText(name.noun, name.feminine, key);
+}
+
+DatabaseErrorText::Operation operationOf(UpdateKind kind)
+{
+    switch (kind) {
+    case UpdateKind::Insertion:
+        return DatabaseErrorText::Operation::Insert;
+    case UpdateKind::Deletion:
+        return DatabaseErrorText::Operation::Delete;
+    case UpdateKind::Modification:
+        break;
+    }
+    return DatabaseErrorText::Operation::Update;
 }
 
 } // namespace
@@ -128,6 +164,19 @@ TReconcileErrorForm::TReconcileErrorForm(const ReconcileError &error, QWidget *p
     ErrorMsg->setReadOnly(true);
     ErrorMsg->setMaximumHeight(70);
     texts->addWidget(ErrorMsg);
+    // The server's own words, for whoever supports the user, wait behind "Detalhes".
+    ErrorDetails = new QPlainTextEdit(clientArea());
+    ErrorDetails->setObjectName(QStringLiteral("ErrorDetails"));
+    ErrorDetails->setReadOnly(true);
+    ErrorDetails->setMaximumHeight(70);
+    ErrorDetails->hide();
+    texts->addWidget(ErrorDetails);
+    DetailsBtn = new QPushButton(QStringLiteral("Detalhes"), clientArea());
+    DetailsBtn->setObjectName(QStringLiteral("DetailsBtn"));
+    DetailsBtn->setCheckable(true);
+    DetailsBtn->setAutoDefault(false);
+    connect(DetailsBtn, &QPushButton::toggled, ErrorDetails, &QWidget::setVisible);
+    texts->addWidget(DetailsBtn, 0, Qt::AlignLeft);
     top->addLayout(texts, 1);
     layout->addLayout(top);
 
@@ -207,12 +256,19 @@ TReconcileErrorForm::TReconcileErrorForm(const ReconcileError &error, QWidget *p
     UpdateData->setColumnCount(int(headers.size()));
     UpdateData->setHorizontalHeaderLabels(headers);
 
-    setWindowTitle(QStringLiteral("Erro na Atualização - %1").arg(FDataSet ? FDataSet->objectName() : QString()));
+    // The user knows the subject ("Bem"), not the data set's name in the code.
+    const RecordName name = FDataSet ? RecordName::of(*FDataSet) : RecordName();
+    const QString subject = !name.isEmpty() ? name.noun : FDataSet ? FDataSet->objectName() : QString();
+    setWindowTitle(QStringLiteral("Erro na Atualização - %1").arg(subject));
     UpdateType->setText(kindCaption(FUpdateKind));
-    QString message = FError.message();
-    if (!FError.detail().isEmpty())
-        message += QLatin1Char('\n') + FError.detail();
-    ErrorMsg->setPlainText(message);
+    if (DatabaseErrorText::isTranslated(FError)) {
+        ErrorMsg->setPlainText(DatabaseErrorText::sentence(FError, recordText(error), operationOf(FUpdateKind)));
+        ErrorDetails->setPlainText(DatabaseErrorText::details(FError));
+    } else {
+        ErrorMsg->setPlainText(FError.displayText());
+        ErrorDetails->setPlainText(DatabaseErrorText::details(FError));
+    }
+    DetailsBtn->setVisible(!ErrorDetails->toPlainText().isEmpty());
 
     ConflictsOnly->setEnabled(FCurColIdx != 0);
     ConflictsOnly->setChecked(FCurColIdx != 0);

@@ -40,6 +40,8 @@ public:
 
     QLabel *UpdateType = nullptr;
     QPlainTextEdit *ErrorMsg = nullptr;
+    QPlainTextEdit *ErrorDetails = nullptr;
+    QPushButton *DetailsBtn = nullptr;
     QGroupBox *ActionGroup = nullptr;
     QTableWidget *UpdateData = nullptr;
     QCheckBox *ConflictsOnly = nullptr;

@@ -1,6 +1,7 @@
 #include "framework/kxDataControl.h"
 
 #include "framework/C_Global_Form7.h"
+#include "framework/CloseQuestion.h"
 
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
@@ -192,27 +193,7 @@ void TkxDataControl::FirstFucus()
 
 void TkxDataControl::closeCheck(bool &canClose)
 {
-    if (!m_mainTable || !m_mainTable->isEditing())
+    if (!m_mainTable)
         return;
-    // What is still typed in a control counts as a change too.
-    m_mainTable->updateRecord();
-    if (!m_mainTable->isModified()) {
-        // Nothing the user would lose: a row never touched (or edited back to what it was)
-        // goes without a question.
-        m_mainTable->cancel();
-        return;
-    }
-    switch (PromptService::instance().question(QStringLiteral("Deseja gravar os dados alterados ?"), true)) {
-    case PromptService::Answer::Yes:
-        Post();
-        canClose = true;
-        break;
-    case PromptService::Answer::No:
-        m_mainTable->cancel();
-        canClose = true;
-        break;
-    case PromptService::Answer::Cancel:
-        canClose = false;
-        break;
-    }
+    canClose = askToSaveBeforeClosing(*m_mainTable, [this] { Post(); });
 }

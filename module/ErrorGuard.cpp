@@ -1,5 +1,6 @@
 #include "module/ErrorGuard.h"
 
+#include "data/DatabaseErrorText.h"
 #include "ui/PromptService.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 
 namespace kavro {
 
-void showError(const QString &text) noexcept
+void showError(const QString &text, const QString &details) noexcept
 {
     try {
         // A message box can only live on the thread of the application object: called
@@ -17,12 +18,25 @@ void showError(const QString &text) noexcept
         // to stderr there.
         const QCoreApplication *app = qobject_cast<QApplication *>(QCoreApplication::instance());
         if (app && QThread::currentThread() == app->thread()) {
-            PromptService::instance().error(text);
+            PromptService::instance().error(text, details);
             return;
         }
     } catch (...) {
     }
     std::fprintf(stderr, "kavro_bens: %s\n", text.toLocal8Bit().constData());
+}
+
+void showError(const DatabaseError &error) noexcept
+{
+    try {
+        if (DatabaseErrorText::isTranslated(error)) {
+            showError(DatabaseErrorText::sentence(error), DatabaseErrorText::details(error));
+            return;
+        }
+        showError(error.displayText());
+    } catch (...) {
+        showError(QString::fromUtf8(error.what()));
+    }
 }
 
 } // namespace kavro

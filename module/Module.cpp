@@ -4,6 +4,7 @@
 #include "components/C_PesquisaGlobal7.h"
 #include "module/Clock.h"
 #include "module/DatabaseRoutines.h"
+#include "module/QtTranslations.h"
 #include "module/SettingsText.h"
 #include "module/U_Global_Library.h"
 #include "ui/PromptService.h"
@@ -104,6 +105,8 @@ void ensureLoaded()
     } else if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         throw std::runtime_error("O programa hospedeiro não tem interface gráfica (QApplication).");
     }
+    // Qt's own dialogs speak Portuguese in the module's windows, unless the host chose a language.
+    QtTranslations::install();
     // 2. The session holder, with its connection closed.
     if (!Global_Library)
         Global_Library = new TGlobal_Library(QCoreApplication::instance());
@@ -215,6 +218,7 @@ void libExit()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The module installs no event filter on the application object; the screens' own
     // filters died with their windows above.
+    QtTranslations::remove();
     if (s.ownApplication) {
         delete s.ownApplication;
         s.ownApplication = nullptr;

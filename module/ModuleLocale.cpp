@@ -34,6 +34,11 @@ QString formatNumber(double value)
     return Decimal::shortestText(value).replace(u'.', moduleLocale().decimalPoint());
 }
 
+QString formatCount(qint64 value)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(value);
+}
+
 double parseNumber(const QString &text, bool *ok)
 {
     return moduleLocale().toDouble(text.trimmed(), ok);

@@ -19,6 +19,8 @@ QString formatDateTime(const QDateTime &value);
 // A number as text the way the module shows a value without a display format:
 // decimal comma, no group separators, as many decimals as it needs, never an exponent.
 QString formatNumber(double value);
+// A count as a Brazilian reads it: 40.000.
+QString formatCount(qint64 value);
 // Reads a number typed in the module's locale.
 double parseNumber(const QString &text, bool *ok);
 

@@ -5,7 +5,7 @@ KAVRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # Debian packages the project needs to build, test and run.
 KAVRO_PACKAGES=(g++ cmake make pkg-config qt6-base-dev libpq-dev libbenchmark-dev
                 postgresql postgresql-contrib fonts-dejavu-core locales xvfb xauth
-                dpkg-dev)
+                qt6-translations-l10n adwaita-icon-theme dpkg-dev)
 
 kavro_log() { printf '==> %s\n' "$*" >&2; }
 

@@ -1,5 +1,7 @@
 #include "ui/CalendarPopup.h"
 
+#include "module/ModuleLocale.h"
+
 #include <QCalendarWidget>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -15,6 +17,9 @@ void showCalendarPopup(QWidget *anchor, const QDate &current, std::function<void
     layout->setContentsMargins(0, 0, 0, 0);
     auto *calendar = new QCalendarWidget(popup);
     calendar->setObjectName(QStringLiteral("calendar"));
+    // Month and day names in Portuguese, weeks from Sunday, whatever the host's locale.
+    calendar->setLocale(moduleLocale());
+    calendar->setFirstDayOfWeek(moduleLocale().firstDayOfWeek());
     calendar->setSelectedDate(current.isValid() ? current : QDate::currentDate());
     layout->addWidget(calendar);
     const auto choose = [popup, picked = std::move(picked)](const QDate &date) {

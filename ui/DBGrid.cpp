@@ -100,7 +100,13 @@ DBGrid::DBGrid(QWidget *parent)
         followCursor();
     });
     connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { invalidateSummaries(); });
-    connect(m_header, &QHeaderView::sectionResized, this, [this] { m_footer->update(); });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        // A width the user dragged stays when the rows are read again.
+        if (logical < int(m_model->columns().size()) && m_header->sectionResizeMode(logical) == QHeaderView::Interactive
+            && size > 0)
+            m_model->column(logical).width = size;
+        m_footer->update();
+    });
     connect(m_header, &QHeaderView::sectionMoved, this, [this] { m_footer->update(); });
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
         if (m_headerSorting)

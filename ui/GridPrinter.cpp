@@ -203,8 +203,8 @@ int GridPrinter::paint(QPagedPaintDevice *device, bool paintPages, bool applyLay
                 const QRectF r(x, y, l.widths[i], l.rowHeight);
                 p.setPen(line);
                 p.drawRect(r);
-                const CellColors colors = model.cellColors(row, col);
-                p.setPen(colors.text.isValid() ? colors.text : QColor(Qt::black));
+                // Black on white whatever the screen's colours (the selected row is white on navy there).
+                p.setPen(Qt::black);
                 const QModelIndex index = model.index(row, col);
                 const GridColumn &c = model.column(col);
                 if (c.kind == GridColumn::Kind::CheckBox) {

@@ -13,9 +13,9 @@ PromptService &PromptService::standard()
     return boxes;
 }
 
-void PromptService::message(Icon icon, const QString &text, const QString &title)
+void PromptService::message(Icon icon, const QString &text, const QString &title, const QString &details)
 {
-    showMessage(icon, shortened(text), title);
+    showMessage(icon, shortened(text), title, details);
 }
 
 PromptService::Answer PromptService::question(const QString &text, bool withCancel, Answer defaultButton)
@@ -43,7 +43,8 @@ QString PromptService::shortened(const QString &text)
     return out;
 }
 
-void MessageBoxPromptService::showMessage(Icon icon, const QString &text, const QString &givenTitle)
+void MessageBoxPromptService::showMessage(Icon icon, const QString &text, const QString &givenTitle,
+                                          const QString &details)
 {
     QMessageBox::Icon boxIcon = QMessageBox::Information;
     QString title = QStringLiteral("Informação");
@@ -62,6 +63,8 @@ void MessageBoxPromptService::showMessage(Icon icon, const QString &text, const 
     if (!givenTitle.isEmpty())
         title = givenTitle;
     QMessageBox box(boxIcon, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("PromptMessage"));
+    box.setDetailedText(details);
     box.exec();
 }
 
@@ -72,6 +75,7 @@ PromptService::Answer MessageBoxPromptService::ask(const QString &text, bool wit
         buttons |= QMessageBox::Cancel;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Confirmação"), text, buttons,
                     QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("PromptQuestion"));
     box.setDefaultButton(defaultButton == Answer::Yes  ? QMessageBox::Yes
                          : defaultButton == Answer::No ? QMessageBox::No
                                                        : QMessageBox::Cancel);
@@ -95,14 +99,15 @@ RecordingPromptService::~RecordingPromptService()
     PromptService::setInstance(m_previous);
 }
 
-void RecordingPromptService::showMessage(Icon icon, const QString &text, const QString &title)
+void RecordingPromptService::showMessage(Icon icon, const QString &text, const QString &title,
+                                         const QString &details)
 {
-    entries.append({false, icon, text, title});
+    entries.append({false, icon, text, title, details});
 }
 
 PromptService::Answer RecordingPromptService::ask(const QString &text, bool withCancel, Answer defaultButton)
 {
-    entries.append({true, Icon::Information, text, QString(), defaultButton});
+    entries.append({true, Icon::Information, text, QString(), QString(), defaultButton});
     Answer answer = answers.isEmpty() ? defaultAnswer : answers.takeFirst();
     if (answer == Answer::Cancel && !withCancel)
         answer = Answer::No;

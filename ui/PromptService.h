@@ -18,7 +18,9 @@ public:
     virtual ~PromptService();
 
     // A modal box with one OK button; an empty title takes the icon's own ("Aviso", ...).
-    void message(Icon icon, const QString &text, const QString &title = QString());
+    // Details (the server's own words) wait behind the box's details button.
+    void message(Icon icon, const QString &text, const QString &title = QString(),
+                 const QString &details = QString());
     // Yes and No, plus Cancel where the caller can still stop (closing a screen); Enter
     // answers `defaultButton`, so a question about losing data defaults to No.
     Answer question(const QString &text, bool withCancel = false, Answer defaultButton = Answer::Yes);
@@ -26,6 +28,7 @@ public:
     void information(const QString &text) { message(Icon::Information, text); }
     void warning(const QString &text, const QString &title = QString()) { message(Icon::Warning, text, title); }
     void error(const QString &text) { message(Icon::Error, text); }
+    void error(const QString &text, const QString &details) { message(Icon::Error, text, QString(), details); }
 
     // The text a box shows: a box must stay readable and quick whatever a value holds (a
     // server name of a megabyte, a long description), so every run of more than
@@ -40,7 +43,7 @@ public:
 
 protected:
     // The text comes shortened.
-    virtual void showMessage(Icon icon, const QString &text, const QString &title) = 0;
+    virtual void showMessage(Icon icon, const QString &text, const QString &title, const QString &details) = 0;
     virtual Answer ask(const QString &text, bool withCancel, Answer defaultButton) = 0;
 };
 
@@ -48,7 +51,7 @@ protected:
 class MessageBoxPromptService : public PromptService
 {
 protected:
-    void showMessage(Icon icon, const QString &text, const QString &title) override;
+    void showMessage(Icon icon, const QString &text, const QString &title, const QString &details) override;
     Answer ask(const QString &text, bool withCancel, Answer defaultButton) override;
 };
 
@@ -62,6 +65,7 @@ public:
         Icon icon = Icon::Information;
         QString text;
         QString title; // as the caller gave it; empty for the icon's own
+        QString details;
         Answer defaultButton = Answer::Yes; // of a question
     };
 
@@ -77,7 +81,7 @@ public:
     void clear() { entries.clear(); }
 
 protected:
-    void showMessage(Icon icon, const QString &text, const QString &title) override;
+    void showMessage(Icon icon, const QString &text, const QString &title, const QString &details) override;
     Answer ask(const QString &text, bool withCancel, Answer defaultButton) override;
 
 private:

@@ -835,7 +835,8 @@ INSERT INTO kavro_fis.bem
         data_baixa, usuario_baixa, id_tipo_baixa_bem, observacao_baixa, id_item_nota_devolucao,
         valor_base_ciap, numero_parcela_ciap, valor_original_ciap, data_inativacao_credito_pc, foto)
 SELECT b.id_bem, b.empresa, b.codigo_bem,
-       left(coalesce(b.descricao_base,
+       -- in upper case, as the record types a description
+       upper(left(coalesce(b.descricao_base,
                      CASE b.classe
                        WHEN 'AUTO' THEN 'Automóvel ' WHEN 'UTIL' THEN 'Picape ' WHEN 'MOTO' THEN 'Motocicleta '
                        WHEN 'CAVALO' THEN 'Cavalo mecânico ' WHEN 'TOCO' THEN 'Caminhão toco '
@@ -843,7 +844,7 @@ SELECT b.id_bem, b.empresa, b.codigo_bem,
                        WHEN 'SEMI3' THEN 'Semirreboque baú ' WHEN 'TRATOR' THEN 'Trator agrícola '
                        WHEN 'ESTEIRA' THEN 'Transportador de correia ' WHEN 'MOTOR' THEN 'Motor elétrico '
                        WHEN 'REDUTOR' THEN 'Redutor de velocidade ' WHEN 'BOMBA' THEN 'Bomba centrífuga '
-                       ELSE 'Compressor de ar ' END || b.desc_modelo), 100),
+                       ELSE 'Compressor de ar ' END || b.desc_modelo), 100)),
        CASE WHEN b.tipo_bem = 'E' THEN 'Equipamento da linha de produção, bloco ' || (b.s + 1)
             WHEN pg_temp.rnd(b.k, 21) < 0.2 THEN 'Patrimônio conferido no inventário de ' || extract(year FROM b.data_aquisicao) END,
        b.id_categoria, b.id_marca_bem, b.id_modelo_bem,

@@ -8,6 +8,8 @@
 #include "module/Module.h"
 #include "ui/PromptService.h"
 
+#include <QStandardPaths>
+
 #include "GuiTestHelpers.h"
 #include "TestDatabase.h"
 
@@ -55,6 +57,8 @@ inline void disconnectModule()
 // A test case's start: skips without a test cluster, else clones, seeds and connects.
 #define KAVRO_OPEN_ASSET_DATABASE(db)                                                    \
     do {                                                                                 \
+        /* the list keeps the user's settings: a test's go to Qt's test folders */       \
+        QStandardPaths::setTestModeEnabled(true);                                        \
         KAVRO_OPEN_TEST_DATABASE(db);                                                    \
         KAVRO_VERIFY_SQL(assets_fixture::seedReferenceData(*(db)));                     \
         KAVRO_VERIFY_SQL(assets_fixture::connectModule(*(db)));                         \

@@ -12,10 +12,15 @@
 #include "data/ClientDataSet.h"
 #include "module/Module.h"
 #include "ui/DBGrid.h"
+#include "ui/GridPrinter.h"
 #include "ui/DBLookupComboBox.h"
 
 #include <QCheckBox>
+#include <QSettings>
+#include <QHeaderView>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QProgressDialog>
 #include <QToolButton>
@@ -82,6 +87,9 @@ private slots:
     void noVisibilityWarns();
     void company_data();
     void company();
+    void choosingAnotherCompanyReReads();
+    void gridFitsTheWindowAndKeepsWidths();
+    void printoutSaysWhatWhenAndWho();
     void deleteAsset_data();
     void deleteAsset();
     void writeOffColumns_data();
@@ -388,6 +396,62 @@ void tst_AssetList::company()
     QCOMPARE(m_list->companyName(), shown);
     QCOMPARE(ids(), QList<double>{code == 1 ? one : two});
     QCOMPARE(m_list->Main_CDS->value(u"RAZAO_SOCIAL_EMPRESA").toString(), shown.mid(5));
+}
+
+void tst_AssetList::choosingAnotherCompanyReReads()
+{
+    const double one = insertAsset(*m_db);
+    const double two = insertAsset(*m_db, {{QStringLiteral("codigo_empresa"), 2}});
+    module::setEmpresa(1);
+    openList();
+    QCOMPARE(ids(), QList<double>{one});
+    QComboBox *combo = m_list->dblEmpresa;
+    const int second = combo->findText(QStringLiteral("02 - EMPRESA DOIS"));
+    QVERIFY(second > combo->currentIndex());
+    combo->setFocus();
+    while (combo->currentIndex() < second)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(m_list->companyCode().toInt(), 2);
+    QCOMPARE(ids(), QList<double>{two});
+    QVERIFY(m_prompt->entries.isEmpty());
+}
+
+// At first start every column and the total show in the window (the description takes what
+// is left); a width the user gives a column comes back in the next list.
+void tst_AssetList::gridFitsTheWindowAndKeepsWidths()
+{
+    QSettings(QSettings::UserScope, QStringLiteral("KAVRO"), QStringLiteral("bens")).clear();
+    insertAsset(*m_db);
+    openList();
+    DBGrid *grid = m_list->cxGrid1;
+    QHeaderView *header = grid->horizontalHeader();
+    const int ativacao = grid->dataModel()->columnOf(u"DATA_ATIVACAO");
+    const int categoria = grid->dataModel()->columnOf(u"DESC_CATEGORIA");
+    QTRY_VERIFY(header->sectionViewportPosition(ativacao) + header->sectionSize(ativacao)
+                <= grid->viewport()->width());
+    QVERIFY(header->sectionSize(grid->dataModel()->columnOf(u"DESCRICAO")) >= 100);
+
+    header->resizeSection(categoria, 160);
+    m_list->Atualizar(); // a new reading keeps it
+    QCOMPARE(header->sectionSize(categoria), 160);
+    m_list.reset();
+    openList();
+    QCOMPARE(m_list->cxGrid1->horizontalHeader()->sectionSize(categoria), 160);
+}
+
+// The printout is A4 in Brazil and its header names the company, the filter and the user.
+void tst_AssetList::printoutSaysWhatWhenAndWho()
+{
+    insertAsset(*m_db);
+    openList();
+    QTest::mouseClick(m_list->B_Print, Qt::LeftButton);
+    QTRY_VERIFY(m_list->printPreview());
+    const GridPageSetup &setup = m_list->PrintPageSetup;
+    QCOMPARE(setup.pageSize.id(), QPageSize::A4);
+    QVERIFY2(setup.title.startsWith(QStringLiteral("Bem - Empresa %1 - Ativos - ").arg(m_list->companyName())),
+             qPrintable(setup.title));
+    QVERIFY2(setup.title.endsWith(QStringLiteral("Usuário: ") + TestDatabase::fullUser()), qPrintable(setup.title));
+    m_list->printPreview()->close();
 }
 
 void tst_AssetList::deleteAsset_data()

@@ -39,6 +39,8 @@
 using namespace kavro;
 using namespace assets_fixture;
 
+Q_DECLARE_METATYPE(kavro::PromptService::Answer)
+
 namespace {
 
 bool tabVisible(TF_BemDetalhe *r, QWidget *page)
@@ -73,11 +75,16 @@ private slots:
     void depreciationFiguresOnEnteringTab();
     void novoOnBrowseSavesNothing();
     void novoSavesAndStartsAnother();
-    void everyRoadOutCancels_data();
-    void everyRoadOutCancels();
+    void everyRoadOutAsksFirst_data();
+    void everyRoadOutAsksFirst();
+    void untouchedRecordClosesWithoutQuestion();
+    void refusalPutsFocusOnItsField_data();
+    void refusalPutsFocusOnItsField();
+    void tabFromPlacaStopsOnlyWhereTheUserSees();
     void refusedSaveKeepsScreenOpen();
     void ciapLedgerHoldsTheScreen_data();
     void ciapLedgerHoldsTheScreen();
+    void sairRebuildsTheStoredLedger();
     void inactiveWarningsOnLeaving_data();
     void inactiveWarningsOnLeaving();
     void responsibleSearch();
@@ -90,7 +97,7 @@ private:
     void openList();
     bool locate(double id);
     // Shows the record modally on the list's current row and runs fn inside; whatever
-    // fn leaves open is closed with "Sair".
+    // fn leaves open is closed with "Sair", its typed changes dropped.
     void runRecord(const std::function<void(TF_BemDetalhe *)> &fn);
     ClientDataSet &rows() { return *m_list->Main_CDS; }
     Field &field(const char *name) { return rows().fieldByName(QString::fromLatin1(name)); }
@@ -140,8 +147,12 @@ void tst_AssetRecord::runRecord(const std::function<void(TF_BemDetalhe *)> &fn)
         ran = true;
         auto *record = static_cast<TF_BemDetalhe *>(w);
         fn(record);
-        if (w->isVisible())
+        if (w->isVisible()) {
+            // What the case left typed goes, as a user answering "Não" would drop it.
+            if (rows().isEditing())
+                rows().cancel();
             QTest::mouseClick(record->B_Sair, Qt::LeftButton);
+        }
     });
     m_list->BemDetalhe()->exec();
     QVERIFY(ran);
@@ -576,41 +587,145 @@ void tst_AssetRecord::novoSavesAndStartsAnother()
     QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM kavro_fis.bem")).toInt(), 1);
 }
 
-void tst_AssetRecord::everyRoadOutCancels_data()
+void tst_AssetRecord::everyRoadOutAsksFirst_data()
 {
     QTest::addColumn<QString>("road");
-    QTest::newRow("window frame") << "frame";
-    QTest::newRow("Escape") << "escape";
-    QTest::newRow("Sair") << "sair";
-    QTest::newRow("Ctrl+F4") << "ctrl+f4";
+    QTest::addColumn<PromptService::Answer>("answer");
+    QTest::newRow("window frame, Não") << "frame" << PromptService::Answer::No;
+    QTest::newRow("Escape, Não") << "escape" << PromptService::Answer::No;
+    QTest::newRow("Escape in Empresa, Não") << "escape-empresa" << PromptService::Answer::No;
+    QTest::newRow("Sair, Não") << "sair" << PromptService::Answer::No;
+    QTest::newRow("Ctrl+F4, Não") << "ctrl+f4" << PromptService::Answer::No;
+    QTest::newRow("Escape, Cancelar") << "escape" << PromptService::Answer::Cancel;
+    QTest::newRow("Escape in Empresa, Sim") << "escape-empresa" << PromptService::Answer::Yes;
 }
 
-void tst_AssetRecord::everyRoadOutCancels()
+// Typed changes never go without the question: "Não" drops them, "Sim" saves them,
+// "Cancelar" keeps the screen open with them.
+void tst_AssetRecord::everyRoadOutAsksFirst()
 {
     QFETCH(QString, road);
+    QFETCH(PromptService::Answer, answer);
+    // An asset that saves as it stands ("Sim" must be able to save it).
+    const double id = insertAsset(*m_db, {{QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    openList();
+    QVERIFY(locate(id));
+    rows().edit();
+    m_prompt->answers = {answer};
+    bool stayedOpen = false;
+    runRecord([&](TF_BemDetalhe *r) {
+        typeAndLeave(r->DBE_Descricao, QStringLiteral("MESA NOVA"), r->DBE_NumeroSerie);
+        QCOMPARE(field("DESCRICAO").asString(), QStringLiteral("MESA NOVA"));
+        if (road == u"frame") {
+            r->close();
+        } else if (road == u"escape") {
+            QTest::keyClick(r->DBE_NumeroSerie, Qt::Key_Escape);
+        } else if (road == u"escape-empresa") {
+            r->DBE_Empresa->setFocus();
+            QTest::keyClick(r->DBE_Empresa, Qt::Key_Escape);
+        } else if (road == u"sair") {
+            QTest::mouseClick(r->B_Sair, Qt::LeftButton);
+        } else {
+            QTest::keyClick(r, Qt::Key_F4, Qt::ControlModifier);
+        }
+        QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral("Deseja gravar os dados alterados ?")});
+        stayedOpen = r->isVisible();
+        if (stayedOpen) {
+            QCOMPARE(rows().state(), DataSetState::Edit);
+            QCOMPARE(r->DBE_Descricao->text(), QStringLiteral("MESA NOVA"));
+            m_prompt->answers = {PromptService::Answer::No};
+        }
+    });
+    QCOMPARE(stayedOpen, answer == PromptService::Answer::Cancel);
+    QVERIFY(!rows().isEditing());
+    QVERIFY(!rows().hasChanges());
+    const QString expected = answer == PromptService::Answer::Yes ? QStringLiteral("MESA NOVA")
+                                                                 : QStringLiteral("BEM %1").arg(id);
+    QCOMPARE(field("DESCRICAO").asString(), expected);
+    QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM kavro_fis.bem WHERE id_bem = %1").arg(id)).toString(),
+             expected);
+}
+
+void tst_AssetRecord::untouchedRecordClosesWithoutQuestion()
+{
+    // Rate and life as its category fixes them: opening the record changes nothing to save.
+    const double id = insertAsset(*m_db, {{QStringLiteral("taxa_depreciacao"), 10},
+                                          {QStringLiteral("vida_util"), 10},
+                                          {QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    openList();
+    QVERIFY(locate(id));
+    rows().edit();
+    runRecord([&](TF_BemDetalhe *r) {
+        QTest::keyClick(r->DBE_Empresa, Qt::Key_Escape);
+        QVERIFY(!r->isVisible());
+    });
+    QVERIFY(!rows().isEditing());
+    QVERIFY(m_prompt->entries.isEmpty());
+}
+
+void tst_AssetRecord::refusalPutsFocusOnItsField_data()
+{
+    QTest::addColumn<QString>("fieldName");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Descrição") << "DESCRICAO" << "DBE_Descricao" << "Por favor informe a Descrição.";
+    QTest::newRow("Data de Aquisição, on its tab")
+        << "DATA_AQUISICAO" << "DBDE_DataAquisicao" << "Por favor informe a Data de Aquisição.";
+}
+
+void tst_AssetRecord::refusalPutsFocusOnItsField()
+{
+    QFETCH(QString, fieldName);
+    QFETCH(QString, editor);
+    QFETCH(QString, message);
     const double id = insertAsset(*m_db);
     openList();
     QVERIFY(locate(id));
     rows().edit();
     runRecord([&](TF_BemDetalhe *r) {
-        typeAndLeave(r->DBE_Descricao, QStringLiteral("MESA NOVA"), r->DBE_NumeroSerie);
-        QCOMPARE(field("DESCRICAO").asString(), QStringLiteral("MESA NOVA"));
-        if (road == u"frame")
-            r->close();
-        else if (road == u"escape")
-            QTest::keyClick(r->DBE_NumeroSerie, Qt::Key_Escape);
-        else if (road == u"sair")
-            QTest::mouseClick(r->B_Sair, Qt::LeftButton);
-        else
-            QTest::keyClick(r, Qt::Key_F4, Qt::ControlModifier);
-        QVERIFY(!r->isVisible());
+        rows().fieldByName(fieldName).clear();
+        r->PageControl1->setCurrentIndex(r->PageControl1->count() - 1);
+        r->DBE_NumeroSerie->setFocus();
+        QTest::mouseClick(r->B_Grava, Qt::LeftButton);
+        QCOMPARE(m_prompt->texts(), QStringList{message});
+        QVERIFY(r->isVisible());
+        auto *target = r->findChild<QWidget *>(editor);
+        QVERIFY(target);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == target || target->isAncestorOf(focus),
+                 qPrintable(focus ? focus->objectName() : QStringLiteral("(none)")));
+        m_prompt->answers = {PromptService::Answer::No};
     });
-    QVERIFY(!rows().isEditing());
-    QVERIFY(!rows().hasChanges());
-    QCOMPARE(field("DESCRICAO").asString(), QStringLiteral("BEM %1").arg(id));
-    QCOMPARE(dbValue(QStringLiteral("SELECT descricao FROM kavro_fis.bem WHERE id_bem = %1").arg(id)).toString(),
-             QStringLiteral("BEM %1").arg(id));
-    QVERIFY(m_prompt->entries.isEmpty());
+}
+
+// Tab from "Nr. Placa" reaches the acquisition date through controls the user sees and
+// can use, none of them a stop the user cannot see.
+void tst_AssetRecord::tabFromPlacaStopsOnlyWhereTheUserSees()
+{
+    const double id = insertAsset(*m_db);
+    openList();
+    QVERIFY(locate(id));
+    rows().edit();
+    QStringList stops;
+    runRecord([&](TF_BemDetalhe *r) {
+        r->DBE_Placa->setFocus();
+        QVERIFY(r->DBE_Placa->hasFocus());
+        QWidget *date = r->DBDE_DataAquisicao;
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            if (focus == date || date->isAncestorOf(focus))
+                return;
+            stops << QStringLiteral("%1(%2)").arg(focus->objectName(), QString::fromLatin1(focus->metaObject()->className()));
+            QVERIFY2(focus->isVisible() && focus->isEnabled() && !focus->objectName().isEmpty()
+                         && focus->focusPolicy() != Qt::NoFocus,
+                     qPrintable(stops.join(u" → ")));
+        }
+        QFAIL(qPrintable(QStringLiteral("the date field never came: ") + stops.join(u" → ")));
+    });
+    // The "Tipo do Bem" box and the tab bar at most, never a hidden or unnamed control.
+    QVERIFY2(stops.size() <= 4, qPrintable(stops.join(u" → ")));
 }
 
 void tst_AssetRecord::refusedSaveKeepsScreenOpen()
@@ -650,6 +765,10 @@ void tst_AssetRecord::ciapLedgerHoldsTheScreen_data()
 void tst_AssetRecord::ciapLedgerHoldsTheScreen()
 {
     QFETCH(QString, road);
+    const QString ledgerMessage = QStringLiteral(
+        "A quantidade de Parcelas do CIAP inserida não confere com o Número de Parcelas exigido!\n"
+        "Para corrigir: ajuste o \"Número Parcela(s)\" à quantidade de parcelas lançadas, inclua ou exclua "
+        "parcelas, ou use \"Gerar Parcelas\" na aba CIAP.");
     // 48 instalments asked for, two stored.
     const double id = insertAsset(*m_db, {{QStringLiteral("valor_base_ciap"), 480},
                                           {QStringLiteral("numero_parcela_ciap"), 48},
@@ -660,6 +779,8 @@ void tst_AssetRecord::ciapLedgerHoldsTheScreen()
     openList();
     QVERIFY(locate(id));
     rows().edit();
+    // The way out that closing offers is declined here.
+    m_prompt->answers = {PromptService::Answer::No};
     runRecord([&](TF_BemDetalhe *r) {
         typeAndLeave(r->DBE_NumeroSerie, QStringLiteral("SER-9"), r->DBE_Placa);
         if (road == u"grava")
@@ -670,17 +791,50 @@ void tst_AssetRecord::ciapLedgerHoldsTheScreen()
             QTest::mouseClick(r->B_Sair, Qt::LeftButton);
         else
             r->close();
-        QCOMPARE(m_prompt->texts().value(0),
-                 QStringLiteral("A quantidade de Parcelas do CIAP inserida não confere com o Número de Parcelas exigido!"));
+        QCOMPARE(m_prompt->texts().value(0), ledgerMessage);
+        const bool closing = road == u"sair" || road == u"frame";
+        QCOMPARE(m_prompt->entries.size(), closing ? 2 : 1);
         QVERIFY(r->isVisible());
         QCOMPARE(r->PageControl1->currentWidget(), static_cast<QWidget *>(r->CiapPage));
         QCOMPARE(rows().state(), DataSetState::Edit);
         QCOMPARE(field("NUMERO_SERIE").asString(), QStringLiteral("SER-9"));
-        // Once the ledger agrees, the screen lets go.
+        // Once the ledger agrees, the screen lets go (the typed serial number dropped).
         m_db->adminExec(QStringLiteral("DELETE FROM kavro_fis.conta_corrente_ciap"));
+        m_prompt->answers = {PromptService::Answer::No};
         QTest::mouseClick(r->B_Sair, Qt::LeftButton);
         QVERIFY(!r->isVisible());
     });
+    QVERIFY(dbValue(QStringLiteral("SELECT numero_serie FROM kavro_fis.bem WHERE id_bem = %1").arg(id)).isNull());
+}
+
+// "Sair" over an inconsistent ledger offers to generate it again from the asset as stored:
+// the record closes and the database is consistent.
+void tst_AssetRecord::sairRebuildsTheStoredLedger()
+{
+    const double id = insertAsset(*m_db, {{QStringLiteral("valor_base_ciap"), 480},
+                                          {QStringLiteral("numero_parcela_ciap"), 48},
+                                          {QStringLiteral("valor_original_ciap"), 480},
+                                          {QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+    m_db->adminExec(QStringLiteral("INSERT INTO kavro_fis.conta_corrente_ciap (id_conta_corrente_ciap, id_bem, numero_parcela,"
+                                   " ano, mes, valor) VALUES (1, %1, 1, 2024, 1, 10), (2, %1, 2, 2024, 2, 10)").arg(id));
+    openList();
+    QVERIFY(locate(id));
+    rows().edit();
+    // Yes to the way out; No to saving the typed serial number.
+    m_prompt->answers = {PromptService::Answer::Yes, PromptService::Answer::No};
+    runRecord([&](TF_BemDetalhe *r) {
+        typeAndLeave(r->DBE_NumeroSerie, QStringLiteral("SER-9"), r->DBE_Placa);
+        QTest::mouseClick(r->B_Sair, Qt::LeftButton);
+        QVERIFY(!r->isVisible());
+    });
+    QCOMPARE(m_prompt->entries.size(), 3);
+    QVERIFY(m_prompt->entries.at(1).isQuestion);
+    QCOMPARE(m_prompt->texts().at(2), QStringLiteral("Deseja gravar os dados alterados ?"));
+    QCOMPARE(dbValue(QStringLiteral("SELECT count(*) FROM kavro_fis.conta_corrente_ciap WHERE id_bem = %1").arg(id)).toInt(),
+             48);
+    QCOMPARE(dbValue(QStringLiteral("SELECT sum(valor) FROM kavro_fis.conta_corrente_ciap WHERE id_bem = %1").arg(id))
+                 .toDouble(),
+             480.0);
     QVERIFY(dbValue(QStringLiteral("SELECT numero_serie FROM kavro_fis.bem WHERE id_bem = %1").arg(id)).isNull());
 }
 

@@ -435,8 +435,11 @@ void tst_Ciap::countLimit()
     m_prompt->clear();
     QCOMPARE(record.page->VerificaParcelasCiap(), !allowed);
     if (allowed)
-        QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral(
-                                        "A quantidade de Parcelas do CIAP inserida não confere com o Número de Parcelas exigido!")});
+        QCOMPARE(m_prompt->texts(),
+                 QStringList{QStringLiteral(
+                     "A quantidade de Parcelas do CIAP inserida não confere com o Número de Parcelas exigido!\n"
+                     "Para corrigir: ajuste o \"Número Parcela(s)\" à quantidade de parcelas lançadas, inclua ou "
+                     "exclua parcelas, ou use \"Gerar Parcelas\" na aba CIAP.")});
 }
 
 void tst_Ciap::dialogFieldChecks_data()
@@ -774,7 +777,9 @@ void tst_Ciap::verificaShowsTab()
     CiapRecord record(id);
     QVERIFY(!record.page->VerificaParcelasCiap());
     QCOMPARE(record.host.shownTab, QStringLiteral("TS_Ciap"));
-    QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral("Atenção: Existe numeração de Parcela pulada!")});
+    QCOMPARE(m_prompt->texts(), QStringList{QStringLiteral("Atenção: Existe numeração de Parcela pulada!\n"
+                                                           "Para corrigir: inclua a parcela que falta na numeração, "
+                                                           "ou use \"Gerar Parcelas\" na aba CIAP.")});
     QCOMPARE(m_prompt->entries.first().icon, PromptService::Icon::Error);
 }
 

@@ -8,6 +8,7 @@
 #include "ui/DBGrid.h"
 #include "ui/PromptService.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -294,6 +295,33 @@ private slots:
         QCOMPARE(current, 0);
         QCOMPARE(v.toInt(), 5);
         QVERIFY(!dialog.cdsMain->isActive());
+    }
+
+    // Enter in the open column list only chooses the entry: the dialog stays, no row taken.
+    void enterInOpenColumnListOnlyChooses()
+    {
+        TF_PesquisaGlobal7 dialog(&conn());
+        bool stayed = false;
+        int before = -1, chosen = -1;
+        onModal(QStringLiteral("F_PesquisaGlobal7"), [&](QWidget *w) {
+            auto *d = static_cast<TF_PesquisaGlobal7 *>(w);
+            d->ComboBox1->setFocus();
+            before = d->ComboBox1->currentIndex();
+            d->ComboBox1->showPopup();
+            QAbstractItemView *list = d->ComboBox1->view();
+            QTRY_VERIFY(list->isVisible());
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key_Return);
+            QTRY_VERIFY(!list->isVisible());
+            stayed = d->isVisible();
+            chosen = d->ComboBox1->currentIndex();
+            if (d->isVisible())
+                d->reject();
+        });
+        const QVariant v = dialog.Open(colors, 1, 1, 3, pgWordSearch);
+        QVERIFY(stayed);
+        QCOMPARE(chosen, before + 1);
+        QVERIFY(v.isNull());
     }
 
     // Each search replaces the condition line; the order line stays after it.

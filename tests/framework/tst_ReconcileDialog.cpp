@@ -5,6 +5,7 @@
 
 #include "framework/C_Global_Form7.h"
 #include "framework/UReconcilie.h"
+#include "data/RecordName.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -166,15 +167,24 @@ void tst_ReconcileDialog::changeRowBehindBack()
 
 void tst_ReconcileDialog::deletionRefusedByForeignKey()
 {
+    // The user knows the row as "o item 103" of the items, not by its key nor as Main_CDS.
+    RecordName::set(*m_cds, {QStringLiteral("Item"), QStringLiteral("CODIGO"), false});
     QVERIFY(m_cds->locate(QStringLiteral("ID"), 3));
     m_cds->deleteRecord();
     bool seen = false;
     onModal(QStringLiteral("ReconcileErrorForm"), [&](QWidget *w) {
         auto *form = qobject_cast<TReconcileErrorForm *>(w);
         seen = true;
-        QCOMPARE(form->windowTitle(), QStringLiteral("Erro na Atualização - Main_CDS"));
+        QCOMPARE(form->windowTitle(), QStringLiteral("Erro na Atualização - Item"));
         QCOMPARE(form->UpdateType->text(), QStringLiteral("Exclusão"));
-        QVERIFY(form->ErrorMsg->toPlainText().contains(QStringLiteral("fw_filho_item_fk")));
+        QCOMPARE(form->ErrorMsg->toPlainText(),
+                 QStringLiteral("Não foi possível excluir o item 103: existem registros de outros cadastros ligados "
+                                "a ele. Exclua ou desvincule esses registros primeiro."));
+        // The server's words wait behind "Detalhes".
+        QVERIFY(!form->ErrorDetails->isVisible());
+        QTest::mouseClick(form->DetailsBtn, Qt::LeftButton);
+        QVERIFY(form->ErrorDetails->isVisible());
+        QVERIFY(form->ErrorDetails->toPlainText().contains(QStringLiteral("fw_filho_item_fk")));
         QCOMPARE(headers(form), (QStringList{QStringLiteral("Nome do Campo"), QStringLiteral("Valor Original")}));
         QCOMPARE(offered(form), (QStringList{QStringLiteral("Pular"), QStringLiteral("Cancelar"), QStringLiteral("Corrigir")}));
         QVERIFY(!form->ConflictsOnly->isEnabled());

@@ -536,7 +536,12 @@ void tst_SampleScreens::failedDeleteBringsBackEveryChange()
     QCOMPARE(own, 0);
     QCOMPARE(m_prompt->entries.size(), 2);
     QCOMPARE(m_prompt->entries[1].icon, PromptService::Icon::Error);
-    QVERIFY2(m_prompt->entries[1].text.contains(QStringLiteral("fw_filho_item_fk")), qPrintable(m_prompt->entries[1].text));
+    QCOMPARE(m_prompt->entries[1].text,
+             QStringLiteral("Não foi possível excluir o registro: existem registros de outros cadastros ligados a "
+                            "ele. Exclua ou desvincule esses registros primeiro."));
+    // The server's words, constraint included, wait behind the box's details.
+    QVERIFY2(m_prompt->entries[1].details.contains(QStringLiteral("fw_filho_item_fk")),
+             qPrintable(m_prompt->entries[1].details));
     QVERIFY(!conn().inTransaction());
     QVERIFY(!cds.hasChanges());
     QCOMPARE(cds.recordCount(), 3);

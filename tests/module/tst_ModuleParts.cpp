@@ -37,6 +37,7 @@ private slots:
     void secondNonModalListBecomesCurrent();
     void statementBeforeDBSyncXEShowsTheError();
     void guardDropsAbort();
+    void guardShowsRefusalInPortuguese();
     void exportOffTheUiThreadRefuses_data();
     void exportOffTheUiThreadRefuses();
 };
@@ -252,6 +253,23 @@ void tst_ModuleParts::guardDropsAbort()
     QVERIFY(prompts.entries.isEmpty());
     runGuarded([] { throw std::runtime_error("falhou"); });
     QCOMPARE(prompts.texts(), QStringList{"falhou"});
+}
+
+// A refusal the user can act on reads as a sentence; the server's words go to the details.
+void tst_ModuleParts::guardShowsRefusalInPortuguese()
+{
+    RecordingPromptService prompts;
+    runGuarded([] {
+        throw DatabaseError(QStringLiteral("permission denied for table bem"), QStringLiteral("42501"));
+    });
+    QCOMPARE(prompts.texts(), QStringList{"Você não tem permissão para esta operação no banco de dados. "
+                                          "Peça a liberação ao administrador."});
+    QVERIFY(prompts.entries.first().details.startsWith(u"permission denied for table bem"));
+    // A rule's own message stays as it is, with nothing behind it.
+    prompts.clear();
+    runGuarded([] { throw DatabaseError(QStringLiteral("Bem com parcelas em aberto"), QStringLiteral("P0001")); });
+    QCOMPARE(prompts.texts(), QStringList{"Bem com parcelas em aberto"});
+    QVERIFY(prompts.entries.first().details.isEmpty());
 }
 
 void tst_ModuleParts::exportOffTheUiThreadRefuses_data()
