@@ -1,4 +1,4 @@
--- Permissions of the two logins of the embedded default database.
+-- Permissions of the three logins of the embedded default database.
 -- kavro_gestor may do everything in every company; kavro_frota works in company 1 only,
 -- keeps the data of existing assets (vehicles) but may not create or delete assets;
 -- kavro_manutencao does the same for equipment.
