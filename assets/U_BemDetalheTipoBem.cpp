@@ -9,6 +9,7 @@
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
 #include "framework/ClickAction.h"
+#include "framework/FieldFocus.h"
 #include "module/ErrorGuard.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBDateEdit.h"
@@ -52,14 +53,7 @@ void TF_BemDetalhe::connectTipoBem()
     setClickAction(BT_Exclui, [this] { BT_ExcluiClick(); });
 
     Dados->attachRules(*this);
-    auto focusAssetEdit = [this](const QString &column) {
-        if (column.compare(u"CODIGO_MARCA_BEM", Qt::CaseInsensitive) == 0) {
-            if (DBE_Marca->isEnabled() && DBE_Marca->isVisible())
-                DBE_Marca->setFocus(Qt::OtherFocusReason);
-        } else {
-            focusModelEdit();
-        }
-    };
+    auto focusAssetEdit = [this](const QString &column) { focusFieldEditor(this, &assetSource(), column); };
     Dados->vehicleRules()->focusAssetEdit = focusAssetEdit;
     Dados->equipmentRules()->focusAssetEdit = focusAssetEdit;
 }
