@@ -2,21 +2,21 @@
 // the lookup buttons with their statements. The behaviour is in U_BemDetalhe.cpp.
 #include "assets/U_BemDetalhe.h"
 
-#include "assets/RecordLayout.h"
-
 #include "assets/AssetDetailData.h"
 #include "assets/BemAgregadoPage.h"
 #include "assets/BemCiapPage.h"
 #include "assets/BemReavaliacaoPage.h"
 #include "assets/U_Bem.h"
-#include "ui/DBGrid.h" // the list form keeps a QPointer to its grid
+#include "components/CodeField.h"
 #include "components/kxDBEdit.h"
 #include "components/kxPesquisa.h"
+#include "components/RecordLayout.h"
 #include "data/DataSource.h"
 #include "module/DatabaseRoutines.h"
 #include "ui/DBCheckBox.h"
 #include "ui/DBDateEdit.h"
 #include "ui/DBEdit.h"
+#include "ui/DBGrid.h" // the list form keeps a QPointer to its grid
 #include "ui/DBImage.h"
 #include "ui/DBMemo.h"
 #include "ui/DBNumericEdit.h"
@@ -368,17 +368,7 @@ void TF_BemDetalhe::buildActivationPanel(QWidget *parent)
 
 void TF_BemDetalhe::setupLookups()
 {
-    struct LookupSetup
-    {
-        TkxPesquisa *button;
-        QLineEdit *edit;
-        QLabel *label;
-        const char *sql;
-        int result, def, desc;
-        const char *notFound;
-        int width;
-    };
-    const LookupSetup lookups[] = {
+    const codefield::LookupSetup lookups[] = {
         {kxPesquisa1, DBE_Empresa, L_DescEmpresa,
          "SELECT /*PRG# 7687*/ CODIGO_EMPRESA \"Empresa\", RAZAO_SOCIAL \"Razão Social\"\n"
          "  FROM KAVRO_FIS.EMPRESA\n"
@@ -418,16 +408,6 @@ void TF_BemDetalhe::setupLookups()
          "  FROM KAVRO_FIS.tipo_baixa_bem",
          1, 2, 2, "Tipo de baixa não encontrado", 468},
     };
-    for (const LookupSetup &s : lookups) {
-        TMerivant &o = *s.button->MerivantOptions();
-        o.setConnection(&kavro::MainConnection());
-        o.setSQL(QString::fromUtf8(s.sql));
-        o.setResult(s.result);
-        o.setDefault(s.def);
-        o.setResultDesc(s.desc);
-        o.setDescription(s.label);
-        o.setMsgNotFound(QString::fromUtf8(s.notFound));
-        o.setWidth(s.width);
-        o.setReturn(s.edit);
-    }
+    for (const codefield::LookupSetup &s : lookups)
+        codefield::setUp(s);
 }

@@ -1,55 +1,22 @@
 #include "components/CodeField.h"
 
+#include "components/RecordLayout.h"
 #include "components/kxDBEdit.h"
 #include "components/kxPesquisa.h"
 #include "data/DataSource.h"
 #include "data/Field.h"
 #include "module/DatabaseRoutines.h"
 
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 
 using namespace kavro;
 
 namespace codefield {
 
-TkxPesquisa *lookupButton(const QString &name, QWidget *parent)
-{
-    auto *button = new TkxPesquisa(parent);
-    button->setObjectName(name);
-    button->setText(QStringLiteral("..."));
-    button->setToolTip(QStringLiteral("Pesquisar (F3)"));
-    return button;
-}
-
-QLabel *descriptionLabel(const QString &name, DataSource *source, const QString &fieldName, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setMinimumWidth(220);
-    label->setFrameShape(QFrame::StyledPanel);
-    label->setStyleSheet(QStringLiteral("QLabel { color: navy; }"));
-    QPointer<DataSource> src = source;
-    auto refresh = [label, src, fieldName] {
-        QString text;
-        if (src && src->dataSet() && src->dataSet()->isActive() && src->dataSet()->currentRow() >= 0) {
-            if (Field *f = src->dataSet()->findField(fieldName))
-                text = f->displayText();
-        }
-        label->setText(text);
-    };
-    QObject::connect(source, &DataSource::dataSetChanged, label, refresh);
-    QObject::connect(source, &DataSource::scrolled, label, refresh);
-    QObject::connect(source, &DataSource::reset, label, refresh);
-    QObject::connect(source, &DataSource::fieldChanged, label, [refresh, fieldName](Field *f) {
-        if (!f || f->name().compare(fieldName, Qt::CaseInsensitive) == 0)
-            refresh();
-    });
-    return label;
-}
+using record_layout::descriptionLabel;
+using record_layout::lookupButton;
 
 std::tuple<TkxDBEdit *, TkxPesquisa *, QLabel *>
 addCodeField(QGridLayout *grid, int row, const QString &caption, const QString &name, const QString &buttonName,

@@ -19,13 +19,6 @@ class DataSource;
 // description label beside them, and the lookup's statement and messages.
 namespace codefield {
 
-// The flat "..." button of a lookup.
-TkxPesquisa *lookupButton(const QString &name, QWidget *parent);
-
-// A description beside a code: shows a column of the row (a data-aware label), and the
-// lookup button writes the description it found into it.
-QLabel *descriptionLabel(const QString &name, kavro::DataSource *source, const QString &fieldName, QWidget *parent);
-
 // A code field on its grid row: caption, code edit "DBE_<name>", lookup button `buttonName`
 // and description label "L_Desc<name>".
 std::tuple<TkxDBEdit *, TkxPesquisa *, QLabel *>

@@ -7,7 +7,7 @@
 #include "vehicles/PneusPage.h"
 
 #include "assets/AssetRecordHost.h"
-#include "assets/RecordLayout.h"
+#include "components/RecordLayout.h"
 #include "components/kxDBEdit.h"
 #include "components/kxPesquisa.h"
 #include "data/DataSource.h"

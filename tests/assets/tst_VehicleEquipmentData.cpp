@@ -328,8 +328,12 @@ void tst_VehicleEquipmentData::openRecord(double id, const std::function<void(TF
         ran = true;
         auto *record = static_cast<TF_BemDetalhe *>(w);
         fn(record);
-        if (w->isVisible())
+        if (w->isVisible()) {
+            // What the case left typed goes, as a user answering "Não" would drop it.
+            if (record->assetRow().isEditing())
+                record->assetRow().cancel();
             QTest::mouseClick(record->B_Sair, Qt::LeftButton);
+        }
     });
     list.BemDetalhe()->exec();
     QVERIFY(ran);

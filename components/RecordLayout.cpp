@@ -1,4 +1,4 @@
-#include "assets/RecordLayout.h"
+#include "components/RecordLayout.h"
 
 #include "components/kxDBEdit.h"
 #include "components/kxPesquisa.h"
