@@ -209,11 +209,9 @@ QWidget *TF_BemVeiculo::buildDadosTecnicos()
     grid->addWidget(DBRG_Medidor, 1, 2, 4, 1, Qt::AlignTop);
     grid->setColumnStretch(1, 1);
 
-    auto *metas = named(new QGroupBox(QStringLiteral("Meta Consumo Combustível / KM"), p), QStringLiteral("GB_MetaConsumo"));
-    auto *metasLayout = new QVBoxLayout(metas);
-    Panel_MetaConsumo = named(new MetaConsumoPage(*this, metas), QStringLiteral("Panel_MetaConsumo"));
-    metasLayout->addWidget(Panel_MetaConsumo);
-    outer->addWidget(metas, 1);
+    // The targets' page draws its own box, "Meta Consumo Combustível / KM".
+    Panel_MetaConsumo = named(new MetaConsumoPage(*this, p), QStringLiteral("Panel_MetaConsumo"));
+    outer->addWidget(Panel_MetaConsumo, 1);
     return p;
 }
 

@@ -130,7 +130,7 @@ void tst_VehicleRecord::opensOnTheVehicle()
     // The pages with lists of their own sit on their tabs.
     QCOMPARE(f.PageControl1->widget(5), static_cast<QWidget *>(f.TS_Pneus));
     QCOMPARE(f.PageControl1->widget(6), static_cast<QWidget *>(f.TS_Conjunto));
-    QCOMPARE(f.Panel_MetaConsumo->parentWidget()->objectName(), QStringLiteral("GB_MetaConsumo"));
+    QVERIFY(f.TS_DadosTecnicos->isAncestorOf(f.Panel_MetaConsumo));
     QCOMPARE(f.DBE_Placa->text(), QStringLiteral("ABC1D23"));
     QVERIFY(!f.DBNE_UltimaLeitura->isEnabled());
     QCOMPARE(f.Grid_PlanoManutencao->bands().size(), size_t(3));
