@@ -3,11 +3,11 @@
 #include "module/ModuleLocale.h"
 #include "module/RolePassword.h"
 #include "module/SchemaVersion.h"
+#include "ui/TyreArtwork.h"
 
 #include "data/Abort.h"
 
 #include <QPainter>
-#include <QPainterPath>
 
 QPointer<TGlobal_Library> Global_Library;
 
@@ -46,87 +46,14 @@ TGridStyleSheet makeSheet(bool banded)
     return s;
 }
 
-QImage blank(QSize size)
+// A raster copy of one of the fleet's pictures at the given size.
+template <class Paint>
+QImage picture(QSize size, Paint paint)
 {
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    return image;
-}
-
-// Fleet type 0: a motorcycle seen from above (one wheel in front, one behind).
-QImage motorcycle(QSize size)
-{
-    QImage image = blank(size);
     QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x20, 0x20, 0x20));
-    p.drawRoundedRect(QRectF(20, 2, 8, 16), 3, 3);  // front tyre
-    p.drawRoundedRect(QRectF(20, 52, 8, 16), 3, 3); // rear tyre
-    p.setBrush(QColor(0xB0, 0x1E, 0x1E));
-    p.drawRoundedRect(QRectF(17, 14, 14, 40), 6, 6); // tank and seat
-    p.setPen(QPen(QColor(0x50, 0x50, 0x50), 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(9, 17), QPointF(39, 17)); // handlebar
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x30, 0x30, 0x30));
-    p.drawRoundedRect(QRectF(19, 32, 10, 16), 4, 4); // seat
-    return image;
-}
-
-// Fleet type 1: a car seen from above, four wheels and a spare.
-QImage car(QSize size)
-{
-    QImage image = blank(size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x20, 0x20, 0x20));
-    for (const QRectF &wheel : {QRectF(5, 10, 6, 13), QRectF(37, 10, 6, 13), QRectF(5, 48, 6, 13),
-                                QRectF(37, 48, 6, 13)})
-        p.drawRoundedRect(wheel, 2, 2);
-    p.setPen(QPen(QColor(0x10, 0x30, 0x60), 1));
-    p.setBrush(QColor(0x2E, 0x6D, 0xB4));
-    p.drawRoundedRect(QRectF(9, 2, 30, 66), 9, 9); // body
-    p.setBrush(QColor(0xBF, 0xDD, 0xF2));
-    QPainterPath windshield;
-    windshield.moveTo(13, 24);
-    windshield.lineTo(35, 24);
-    windshield.lineTo(32, 16);
-    windshield.lineTo(16, 16);
-    windshield.closeSubpath();
-    p.drawPath(windshield);
-    p.drawRect(QRectF(15, 54, 18, 6)); // rear window
-    p.setBrush(QColor(0x25, 0x5A, 0x96));
-    p.drawRoundedRect(QRectF(14, 26, 20, 26), 3, 3); // roof
-    return image;
-}
-
-QImage mountedTyre(QSize size)
-{
-    QImage image = blank(size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body(8, 3, 32, 64);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(QColor(0x26, 0x26, 0x26));
-    p.drawRoundedRect(body, 8, 8);
-    p.setPen(QPen(QColor(0x70, 0x70, 0x70), 2));
-    for (int y = 9; y < 66; y += 7) { // tread
-        p.drawLine(QPointF(12, y), QPointF(22, y + 3));
-        p.drawLine(QPointF(36, y), QPointF(26, y + 3));
-    }
-    return image;
-}
-
-QImage emptyPlace(QSize size)
-{
-    QImage image = blank(size);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPen dashed(QColor(0x80, 0x80, 0x80), 2, Qt::DashLine);
-    p.setPen(dashed);
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(9, 4, 30, 62), 8, 8);
+    paint(p, QRectF(QPointF(0, 0), QSizeF(size)));
     return image;
 }
 
@@ -162,8 +89,17 @@ TGlobal_Library::TGlobal_Library(QObject *parent)
     cxStyle19 = {QColor(0x3A, 0x6E, 0xA5), Qt::white, styleFont(QStringLiteral("Tahoma"), 10, true)};
 
     const QSize pictureSize(48, 70);
-    ImageListVeiculos = {pictureSize, {motorcycle(pictureSize), car(pictureSize)}};
-    ImageListPneus = {pictureSize, {mountedTyre(pictureSize), emptyPlace(pictureSize)}};
+    auto silhouette = [&](int tipoFrota) {
+        return picture(pictureSize, [tipoFrota](QPainter &p, const QRectF &box) {
+            TyreArtwork::paintSilhouette(p, box, tipoFrota);
+        });
+    };
+    auto tyre = [&](bool mounted) {
+        return picture(pictureSize,
+                       [mounted](QPainter &p, const QRectF &box) { TyreArtwork::paintTyre(p, box, mounted); });
+    };
+    ImageListVeiculos = {pictureSize, {silhouette(0), silhouette(1)}};
+    ImageListPneus = {pictureSize, {tyre(true), tyre(false)}};
 }
 
 TGlobal_Library::~TGlobal_Library()

@@ -7,7 +7,7 @@
 #include "data/Query.h"
 #include "module/ErrorGuard.h"
 #include "ui/PromptService.h"
-#include "vehicles/TyreArtwork.h"
+#include "ui/TyreArtwork.h"
 #include "vehicles/TyreLayout.h"
 #include "vehicles/TyreMapView.h"
 #include "vehicles/U_BemVeiculoDetalhePneu.h"

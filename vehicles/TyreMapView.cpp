@@ -1,6 +1,6 @@
 #include "vehicles/TyreMapView.h"
 
-#include "vehicles/TyreArtwork.h"
+#include "ui/TyreArtwork.h"
 
 #include <QLabel>
 #include <QMouseEvent>

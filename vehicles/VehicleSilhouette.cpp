@@ -1,6 +1,6 @@
 #include "vehicles/VehicleSilhouette.h"
 
-#include "vehicles/TyreArtwork.h"
+#include "ui/TyreArtwork.h"
 
 #include <QPainter>
 

@@ -4,7 +4,8 @@
 
 class QPainter;
 
-// The tyre map's pictures, painted as vectors so they stay crisp at any size.
+// The pictures of the fleet: tyres and vehicle silhouettes, painted as vectors so they stay
+// crisp at any size (the tyre map draws them; the session holder keeps raster copies).
 namespace TyreArtwork {
 
 // A tyre seen from above filling `box`: a tread when mounted, a dashed empty place when not.

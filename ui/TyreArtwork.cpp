@@ -1,4 +1,4 @@
-#include "vehicles/TyreArtwork.h"
+#include "ui/TyreArtwork.h"
 
 #include <QPainter>
 #include <QPainterPath>
