@@ -11,6 +11,7 @@
 #include "data/Connection.h"
 #include "data/DatabaseError.h"
 #include "data/Query.h"
+#include "data/StatementText.h"
 #include "framework/FieldFocus.h"
 #include "module/DatabaseRoutines.h"
 #include "ui/PromptService.h"
@@ -24,20 +25,6 @@ using kavro::Field;
 using kavro::PromptService;
 
 namespace {
-
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList list;
-    for (const char *p : parts)
-        list << QString::fromUtf8(p);
-    return list.join(u'\n');
-}
-
-// Text fields hold null for empty text; a code field may hold a number or text.
-bool isEmpty(const Field &field)
-{
-    return field.isNull() || field.asString().trimmed().isEmpty();
-}
 
 // A date field without a usable date is empty.
 bool noDate(const Field &field)
@@ -129,7 +116,7 @@ const QString &AssetSaveRules::depreciationSql()
 {
     // A base of 0 (with the revaluation base) leaves nothing to spread over the life: the
     // residual life is then 0 rather than a division by zero.
-    static const QString sql = lines({
+    static const QString sql = kavro::statementLines({
         "SELECT D.DATA_ACUMULADA,",
         "       D.CALCULOU_DEPRECIACAO,",
         "       CASE WHEN CAST(:DATA_BAIXA AS timestamp) IS NOT NULL OR CAST(:DEPRECIADO AS numeric) = 1 THEN 0",
@@ -201,11 +188,11 @@ void AssetSaveRules::Main_CDSBeforePost(DataSet &row)
     checkWriteOff(row);
     completeBrandAndModel(row);
 
-    if (isEmpty(row.fieldByName(u"DESCRICAO")))
+    if (row.fieldByName(u"DESCRICAO").isBlank())
         refuseAt(QStringLiteral("DESCRICAO"), PromptService::Icon::Error, QStringLiteral("Por favor informe a Descrição."));
     if (row.fieldByName(u"ID_CATEGORIA").isNull())
         refuseAt(QStringLiteral("ID_CATEGORIA"), PromptService::Icon::Error, QStringLiteral("Por favor informe a Categoria."));
-    if (isEmpty(row.fieldByName(u"CODIGO_MARCA_BEM")))
+    if (row.fieldByName(u"CODIGO_MARCA_BEM").isBlank())
         refuseAt(QStringLiteral("CODIGO_MARCA_BEM"), PromptService::Icon::Error,
                  QStringLiteral("Por favor informe a Marca do Bem."));
     if (row.fieldByName(u"ID_MODELO_BEM").isNull())
@@ -228,13 +215,13 @@ void AssetSaveRules::Main_CDSBeforePost(DataSet &row)
     };
     describe("SELECT DESCRICAO FROM KAVRO_FIS.CATEGORIA WHERE ID_CATEGORIA = :ID_CATEGORIA", "ID_CATEGORIA",
              row.fieldByName(u"ID_CATEGORIA"), "DESC_CATEGORIA");
-    if (!isEmpty(row.fieldByName(u"CODIGO_FORNECEDOR")))
+    if (!row.fieldByName(u"CODIGO_FORNECEDOR").isBlank())
         describe("SELECT RAZAO_SOCIAL FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR",
                  "CODIGO_FORNECEDOR", row.fieldByName(u"CODIGO_FORNECEDOR"), "RAZAO_SOCIAL_FORNECEDOR");
-    if (!isEmpty(row.fieldByName(u"CODIGO_OBJETO_CUSTO")))
+    if (!row.fieldByName(u"CODIGO_OBJETO_CUSTO").isBlank())
         describe("SELECT DESCRICAO FROM KAVRO_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO",
                  "CODIGO_OBJETO_CUSTO", row.fieldByName(u"CODIGO_OBJETO_CUSTO"), "DESC_OBJETO_CUSTO");
-    if (!isEmpty(row.fieldByName(u"ID_LOCAL")))
+    if (!row.fieldByName(u"ID_LOCAL").isBlank())
         describe("SELECT DESCRICAO FROM KAVRO_FIS.LOCAL WHERE ID_LOCAL = :ID_LOCAL", "ID_LOCAL",
                  row.fieldByName(u"ID_LOCAL"), "DESC_LOCAL");
 
@@ -283,7 +270,7 @@ void AssetSaveRules::checkWriteOff(DataSet &row)
 
     // A tyre counts while it is on a position of the asset's vehicle and not scrapped; the
     // axle is the leading number of the position's abbreviation (0 for the spares).
-    const kavro::Result pneus = conn.exec(lines({
+    const kavro::Result pneus = conn.exec(kavro::statementLines({
         "SELECT /*PRG# 7686*/ P.CODIGO_PNEU",
         "  FROM KAVRO_FRO.PNEU_EQUIPAMENTO PE",
         "  JOIN KAVRO_FRO.EQUIPAMENTO E ON E.CODIGO_EQUIPAMENTO = PE.CODIGO_EQUIPAMENTO",
@@ -310,7 +297,7 @@ void AssetSaveRules::completeBrandAndModel(DataSet &row)
     Field &idMarca = row.fieldByName(u"ID_MARCA_BEM");
     Field &descMarca = row.fieldByName(u"DESC_MARCA");
     const Field &codigoMarca = row.fieldByName(u"CODIGO_MARCA_BEM");
-    if (isEmpty(codigoMarca)) {
+    if (codigoMarca.isBlank()) {
         idMarca.clear();
         descMarca.clear();
     } else {
@@ -325,7 +312,7 @@ void AssetSaveRules::completeBrandAndModel(DataSet &row)
     Field &idModelo = row.fieldByName(u"ID_MODELO_BEM");
     Field &descModelo = row.fieldByName(u"DESC_MODELO");
     const Field &codigoModelo = row.fieldByName(u"CODIGO_MODELO_BEM");
-    if (isEmpty(codigoModelo) || idMarca.isNull()) {
+    if (codigoModelo.isBlank() || idMarca.isNull()) {
         idModelo.clear();
         descModelo.clear();
         return;
@@ -371,7 +358,7 @@ void AssetSaveRules::checkCode(DataSet &row)
     const bool isNew = isNewAsset(row);
     if (isNew) {
         // Taken by an asset of any company: the next code, silently and once.
-        const kavro::Result r = conn.exec(lines({"SELECT /*PRG# 7686*/ ID_BEM ",
+        const kavro::Result r = conn.exec(kavro::statementLines({"SELECT /*PRG# 7686*/ ID_BEM ",
                                                  "  FROM KAVRO_FIS.BEM ",
                                                  " WHERE CODIGO_BEM = :CODIGO_BEM "}),
                                           {{QStringLiteral("CODIGO_BEM"), codigo.value()}});
@@ -383,7 +370,7 @@ void AssetSaveRules::checkCode(DataSet &row)
                          || (!codigo.isNull() && stored.toDouble() != codigo.asFloat());
     if (!isNew && !changed)
         return;
-    const kavro::Result r = conn.exec(lines({"SELECT ID_BEM                         ",
+    const kavro::Result r = conn.exec(kavro::statementLines({"SELECT ID_BEM                         ",
                                              "  FROM KAVRO_FIS.BEM                  ",
                                              " WHERE CODIGO_BEM = :CODIGO_BEM       ",
                                              "   AND CODIGO_EMPRESA =:CODIGO_EMPRESA"}),
@@ -415,7 +402,7 @@ void AssetSaveRules::checkEntities(DataSet &row)
 {
     kavro::Connection &conn = connection();
     const Field &fornecedor = row.fieldByName(u"CODIGO_FORNECEDOR");
-    if (!isEmpty(fornecedor)) {
+    if (!fornecedor.isBlank()) {
         const kavro::Result r = conn.exec(
             QStringLiteral("SELECT ID_ENTIDADE FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"),
             {{QStringLiteral("CODIGO_FORNECEDOR"), fornecedor.value()}});
@@ -425,7 +412,7 @@ void AssetSaveRules::checkEntities(DataSet &row)
                                   "Cadastro de Entidades! "));
     }
     const Field &responsavel = row.fieldByName(u"RESPONSAVEL");
-    if (!isEmpty(responsavel)) {
+    if (!responsavel.isBlank()) {
         const kavro::Result r = conn.exec(
             QStringLiteral("SELECT ID_ENTIDADE FROM KAVRO_RH.FUNCIONARIO WHERE NOME = :NOME"),
             {{QStringLiteral("NOME"), responsavel.asString()}});
@@ -488,7 +475,7 @@ void AssetSaveRules::writeOffAggregates(DataSet &row)
         return;
     kavro::Connection &conn = connection();
     const kavro::Params id{{QStringLiteral("ID_BEM"), numberParam(row.fieldByName(u"ID_BEM"))}};
-    const kavro::Result r = conn.exec(lines({"SELECT 1                          ",
+    const kavro::Result r = conn.exec(kavro::statementLines({"SELECT 1                          ",
                                              "  FROM KAVRO_FIS.BEM_AGREGADO A,  ",
                                              "       KAVRO_FIS.BEM B            ",
                                              " WHERE B.ID_BEM = A.ID_AGREGADO   ",

@@ -5,6 +5,7 @@
 #include "data/Abort.h"
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
+#include "data/StatementText.h"
 #include "module/DatabaseRoutines.h"
 
 #include <QStringList>
@@ -14,20 +15,6 @@ using kavro::Field;
 using kavro::PromptService;
 
 namespace {
-
-QString lines(std::initializer_list<const char *> parts)
-{
-    QStringList list;
-    for (const char *p : parts)
-        list << QString::fromUtf8(p);
-    return list.join(u'\n');
-}
-
-// Empty, or only blanks: what a required text must not be.
-bool isBlank(const Field &field)
-{
-    return field.isNull() || field.asString().trimmed().isEmpty();
-}
 
 QString freightMessage(const char *fieldCaption, const char *verb = "estiver")
 {
@@ -109,7 +96,7 @@ void VehicleRowRules::completeDescriptions(DataSet &row)
     }
     if (!anyFilled)
         return;
-    const kavro::Result r = m_record.connection().exec(lines({
+    const kavro::Result r = m_record.connection().exec(kavro::statementLines({
         "SELECT (SELECT DESCRICAO FROM KAVRO_FRO.GRUPO WHERE CODIGO_GRUPO = :CODIGO_GRUPO),",
         "       (SELECT DESCRICAO FROM KAVRO_FRO.DENOMINACAO WHERE CODIGO_DENOMINACAO = :CODIGO_DENOMINACAO),",
         "       (SELECT DESCRICAO FROM KAVRO_FRO.TIPO_FROTA WHERE CODIGO_TIPO = :CODIGO_TIPO),",
@@ -126,7 +113,7 @@ void VehicleRowRules::completeDescriptions(DataSet &row)
 void VehicleRowRules::checkFreightDocumentData(DataSet &row)
 {
     kavro::Connection &conn = m_record.connection();
-    const kavro::Result r = conn.exec(lines({"Select e.obrigatorio_veiculo_cte, codigo_empresa ",
+    const kavro::Result r = conn.exec(kavro::statementLines({"Select e.obrigatorio_veiculo_cte, codigo_empresa ",
                                              "  From Kavro_ven.parametros E ",
                                              " where e.codigo_empresa = :codigo_empresa "}),
                                       {{QStringLiteral("codigo_empresa"), kavro::numberParam(CurrentCompany(conn))}});
@@ -146,7 +133,7 @@ void VehicleRowRules::checkFreightDocumentData(DataSet &row)
         {u"CODIGO_COR", freightMessage("Cor")},
     };
     for (const Required &f : required) {
-        if (isBlank(row.fieldByName(f.column)))
+        if (row.fieldByName(f.column).isBlank())
             refuseAt(PromptService::Icon::Warning, f.message, focusVehicleEdit, f.column.toString());
     }
 }
@@ -194,7 +181,7 @@ void VehicleRowRules::checkReceptionStamp(DataSet &row)
     const Field &carimbo = row.fieldByName(u"CARIMBO_RECEPCAO");
     if (row.state() == kavro::DataSetState::Edit && carimbo.value() == carimbo.oldValue())
         return;
-    const kavro::Result r = m_record.connection().exec(lines({"Select E.NUMERO_PLACA  ",
+    const kavro::Result r = m_record.connection().exec(kavro::statementLines({"Select E.NUMERO_PLACA  ",
                                                               "  From Kavro_fro.equipamento E ",
                                                               " where trim(e.CARIMBO_RECEPCAO)  = trim(:CARIMBO_RECEPCAO) "}),
                                                        {{QStringLiteral("CARIMBO_RECEPCAO"), carimbo.asString()}});

@@ -69,6 +69,11 @@ QString Field::asString() const
     return v.toString();
 }
 
+bool Field::isBlank() const
+{
+    return isNull() || asString().trimmed().isEmpty();
+}
+
 int Field::asInteger() const { return int(asLargeInt()); }
 
 qint64 Field::asLargeInt() const

@@ -71,6 +71,8 @@ public:
     // the data set is not in edit/insert state or the value does not convert.
     void setValue(const QVariant &value);
     bool isNull() const;
+    // Null or only blanks: what a required value must not be.
+    bool isBlank() const;
     void clear() { setValue(QVariant()); }
     // Value of the current row as it was fetched or last applied (before the pending change).
     QVariant oldValue() const;
