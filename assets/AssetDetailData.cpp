@@ -8,7 +8,7 @@
 #include "data/Provider.h"
 #include "data/Query.h"
 #include "framework/C_Global_Form7.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 
 using namespace kavro;
 
@@ -132,23 +132,14 @@ AssetDetailData::AssetDetailData(Connection &connection, QObject *parent)
     // is applied at once, refused rows go to the update-error dialog.
     auto chain = [this, &connection](const QString &subject, const QString &sql, const QString &table,
                                      Query *&q, Provider *&dsp, ClientDataSet *&cds, DataSource *&dts) {
-        q = new Query(&connection, this);
-        q->setObjectName(QStringLiteral("Q_") + subject);
-        q->setSql(sql);
-        q->setParam(QStringLiteral("ID_BEM"), numberParam(QVariant()));
-        dsp = new Provider(q, this);
-        dsp->setObjectName(QStringLiteral("DSP_") + subject);
-        dsp->setUpdateTableName(table);
-        cds = new ClientDataSet(this);
-        cds->setObjectName(QStringLiteral("CDS_") + subject);
-        cds->setProvider(dsp);
-        cds->setReconcileHandler(ShowReconcileError);
-        cds->setKeptChangesHandler(AskToSendKeptChanges);
-        ClientDataSet *self = cds;
-        cds->events.afterPost = [self](DataSet &) { self->applyUpdates(-1); };
-        cds->events.afterDelete = [self](DataSet &) { self->applyUpdates(-1); };
-        dts = new DataSource(cds, this);
-        dts->setObjectName(QStringLiteral("DTS_") + subject);
+        const EditableList list =
+            makeEditableList(connection, this, EditableListNames::prefixed(subject), sql, table);
+        list.query->setParam(QStringLiteral("ID_BEM"), numberParam(QVariant()));
+        applyEachChange(list.data);
+        q = list.query;
+        dsp = list.provider;
+        cds = list.data;
+        dts = list.source;
     };
 
     chain(QStringLiteral("Veiculo"), vehicleSelect, QStringLiteral("KAVRO_FRO.EQUIPAMENTO"), Q_Veiculo,

@@ -9,7 +9,7 @@
 #include "data/Query.h"
 #include "framework/C_Global_Form7.h"
 #include "framework/ClickAction.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "framework/kxDataControl.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
@@ -42,6 +42,15 @@ bool sameKey(const QVariant &a, const QVariant &b)
     return a.toDouble() == b.toDouble();
 }
 
+const QString agregadoSelect = QStringLiteral(
+    "SELECT /*PRG# 7687*/ A.ID_BEM_AGREGADO, A.ID_BEM, A.ID_AGREGADO,"
+    "       B.CODIGO_BEM CODIGO_AGREGADO, B.DESCRICAO DESCRICAO_AGREGADO,"
+    "       A.DATA_ATIVACAO, A.VALOR_BASE_DEPRECIACAO, A.DATA_CRIACAO, A.USUARIO_CRIACAO"
+    "  FROM KAVRO_FIS.BEM_AGREGADO A"
+    "  JOIN KAVRO_FIS.BEM B ON B.ID_BEM = A.ID_AGREGADO"
+    " WHERE A.ID_BEM = :ID_BEM"
+    " ORDER BY A.DATA_ATIVACAO");
+
 } // namespace
 
 BemAgregadoPage::BemAgregadoPage(AssetRecordHost &host, QWidget *parent)
@@ -50,16 +59,13 @@ BemAgregadoPage::BemAgregadoPage(AssetRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Agregados"));
 
-    Q_Agregado = new Query(&m_host.connection(), this);
-    Q_Agregado->setObjectName(QStringLiteral("Q_Agregado"));
-    Q_Agregado->setSql(QStringLiteral(
-        "SELECT /*PRG# 7687*/ A.ID_BEM_AGREGADO, A.ID_BEM, A.ID_AGREGADO,"
-        "       B.CODIGO_BEM CODIGO_AGREGADO, B.DESCRICAO DESCRICAO_AGREGADO,"
-        "       A.DATA_ATIVACAO, A.VALOR_BASE_DEPRECIACAO, A.DATA_CRIACAO, A.USUARIO_CRIACAO"
-        "  FROM KAVRO_FIS.BEM_AGREGADO A"
-        "  JOIN KAVRO_FIS.BEM B ON B.ID_BEM = A.ID_AGREGADO"
-        " WHERE A.ID_BEM = :ID_BEM"
-        " ORDER BY A.DATA_ATIVACAO"));
+    const EditableList list =
+        makeEditableList(m_host.connection(), this, EditableListNames::prefixed(QStringLiteral("Agregado")),
+                         agregadoSelect, QStringLiteral("KAVRO_FIS.BEM_AGREGADO"));
+    Q_Agregado = list.query;
+    DSP_Agregado = list.provider;
+    CDS_Agregado = list.data;
+    DTS_Agregado = list.source;
     Q_Agregado->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_BEM_AGREGADO")});
         // Shown only: the joined columns, and what the database fills in the link itself.
@@ -67,18 +73,8 @@ BemAgregadoPage::BemAgregadoPage(AssetRecordHost &host, QWidget *parent)
                                             QStringLiteral("DATA_ATIVACAO"), QStringLiteral("VALOR_BASE_DEPRECIACAO"),
                                             QStringLiteral("DATA_CRIACAO"), QStringLiteral("USUARIO_CRIACAO")});
     };
-    DSP_Agregado = new Provider(Q_Agregado, this);
-    DSP_Agregado->setObjectName(QStringLiteral("DSP_Agregado"));
-    DSP_Agregado->setUpdateTableName(QStringLiteral("KAVRO_FIS.BEM_AGREGADO"));
-    CDS_Agregado = new ClientDataSet(this);
-    CDS_Agregado->setObjectName(QStringLiteral("CDS_Agregado"));
-    CDS_Agregado->setProvider(DSP_Agregado);
-    CDS_Agregado->setReconcileHandler([](const ReconcileError &e) { return ShowReconcileError(e); });
-    CDS_Agregado->setKeptChangesHandler(AskToSendKeptChanges);
     CDS_Agregado->events.beforePost = [this](DataSet &) { CDS_AgregadoBeforePost(); };
     CDS_Agregado->events.afterPost = [this](DataSet &) { CDS_AgregadoAfterPost(); };
-    DTS_Agregado = new DataSource(CDS_Agregado, this);
-    DTS_Agregado->setObjectName(QStringLiteral("DTS_Agregado"));
     DTS_Agregado->setAutoEdit(false);
 
     auto *layout = new QVBoxLayout(this);

@@ -12,7 +12,7 @@
 #include "data/Query.h"
 #include "framework/C_Global_Form7.h"
 #include "framework/ClickAction.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
 #include "ui/DBComboBox.h"
@@ -72,6 +72,14 @@ QPushButton *actionButton(const QString &name, const QString &caption, QWidget *
 
 bool isZero(const QVariant &value) { return Decimal::roundedUnits(value, 3) == 0; }
 
+const QString ciapSelect = QStringLiteral(
+    "SELECT /*PRG# 7687*/ C.ID_CONTA_CORRENTE_CIAP, C.ID_BEM, C.NUMERO_PARCELA, C.ANO, C.MES, C.VALOR,"
+    "       C.ATIVO, C.DATA_REFERENCIA,"
+    "       CASE WHEN C.ATIVO = 1 THEN 'Ativa' ELSE 'Cancelada' END SITUACAO"
+    "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
+    " WHERE C.ID_BEM = :ID_BEM"
+    " ORDER BY C.DATA_REFERENCIA");
+
 } // namespace
 
 BemCiapPage::BemCiapPage(AssetRecordHost &host, QWidget *parent)
@@ -80,33 +88,21 @@ BemCiapPage::BemCiapPage(AssetRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Ciap"));
 
-    Q_Ciap = new Query(&host.connection(), this);
-    Q_Ciap->setObjectName(QStringLiteral("Q_Ciap"));
-    Q_Ciap->setSql(QStringLiteral(
-        "SELECT /*PRG# 7687*/ C.ID_CONTA_CORRENTE_CIAP, C.ID_BEM, C.NUMERO_PARCELA, C.ANO, C.MES, C.VALOR,"
-        "       C.ATIVO, C.DATA_REFERENCIA,"
-        "       CASE WHEN C.ATIVO = 1 THEN 'Ativa' ELSE 'Cancelada' END SITUACAO"
-        "  FROM KAVRO_FIS.CONTA_CORRENTE_CIAP C"
-        " WHERE C.ID_BEM = :ID_BEM"
-        " ORDER BY C.DATA_REFERENCIA"));
+    const EditableList list =
+        makeEditableList(host.connection(), this, EditableListNames::prefixed(QStringLiteral("Ciap")),
+                         ciapSelect, QStringLiteral("KAVRO_FIS.CONTA_CORRENTE_CIAP"));
+    Q_Ciap = list.query;
+    DSP_Ciap = list.provider;
+    CDS_Ciap = list.data;
+    DTS_Ciap = list.source;
     Q_Ciap->setParam(QStringLiteral("ID_BEM"), QVariant(QMetaType::fromType<double>()));
     Q_Ciap->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_CONTA_CORRENTE_CIAP")});
         TCF_Global_Form7::SetFlagField(ds, {QStringLiteral("SITUACAO")});
     };
-    DSP_Ciap = new Provider(Q_Ciap, this);
-    DSP_Ciap->setObjectName(QStringLiteral("DSP_Ciap"));
-    DSP_Ciap->setUpdateTableName(QStringLiteral("KAVRO_FIS.CONTA_CORRENTE_CIAP"));
-    CDS_Ciap = new ClientDataSet(this);
-    CDS_Ciap->setObjectName(QStringLiteral("CDS_Ciap"));
-    CDS_Ciap->setProvider(DSP_Ciap);
-    CDS_Ciap->setReconcileHandler([](const ReconcileError &e) { return ShowReconcileError(e); });
-    CDS_Ciap->setKeptChangesHandler(AskToSendKeptChanges);
     CDS_Ciap->events.afterOpen = [this](DataSet &) { CDS_CiapAfterOpen(); };
     CDS_Ciap->events.beforePost = [this](DataSet &) { CDS_CiapBeforePost(); };
     CDS_Ciap->events.afterPost = [this](DataSet &) { CDS_CiapAfterPost(); };
-    DTS_Ciap = new DataSource(CDS_Ciap, this);
-    DTS_Ciap->setObjectName(QStringLiteral("DTS_Ciap"));
 
     // The asset's values.
     DataSource *asset = &host.assetSource();

@@ -10,7 +10,7 @@
 #include "data/Query.h"
 #include "framework/C_Global_Form7.h"
 #include "framework/ClickAction.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "framework/kxDataControl.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
@@ -77,31 +77,25 @@ BemReavaliacaoPage::BemReavaliacaoPage(AssetRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Reavaliacao"));
 
-    Q_Reavaliacao = new Query(&host.connection(), this);
-    Q_Reavaliacao->setObjectName(QStringLiteral("Q_Reavaliacao"));
-    Q_Reavaliacao->setSql(reavaliacaoSelect);
+    const EditableList list =
+        makeEditableList(host.connection(), this, EditableListNames::prefixed(QStringLiteral("Reavaliacao")),
+                         reavaliacaoSelect, QStringLiteral("KAVRO_FIS.BEM_REAVALIACAO"));
+    Q_Reavaliacao = list.query;
+    DSP_Reavaliacao = list.provider;
+    CDS_Reavaliacao = list.data;
+    DTS_Reavaliacao = list.source;
     Q_Reavaliacao->setParam(QStringLiteral("ID_BEM"), QVariant(QMetaType::fromType<double>()));
     Q_Reavaliacao->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_BEM_REAVALIACAO")});
         TCF_Global_Form7::SetFlagField(ds, {QStringLiteral("TEM_DEPRECIACAO"), QStringLiteral("USUARIO_CRIACAO"),
                                             QStringLiteral("DATA_CRIACAO")});
     };
-    DSP_Reavaliacao = new Provider(Q_Reavaliacao, this);
-    DSP_Reavaliacao->setObjectName(QStringLiteral("DSP_Reavaliacao"));
-    DSP_Reavaliacao->setUpdateTableName(QStringLiteral("KAVRO_FIS.BEM_REAVALIACAO"));
-    CDS_Reavaliacao = new ClientDataSet(this);
-    CDS_Reavaliacao->setObjectName(QStringLiteral("CDS_Reavaliacao"));
-    CDS_Reavaliacao->setProvider(DSP_Reavaliacao);
-    CDS_Reavaliacao->setReconcileHandler(&ShowReconcileError);
-    CDS_Reavaliacao->setKeptChangesHandler(AskToSendKeptChanges);
     CDS_Reavaliacao->events.afterOpen = [this](DataSet &ds) { CDS_ReavaliacaoAfterOpen(ds); };
     CDS_Reavaliacao->events.afterInsert = [this](DataSet &ds) { CDS_ReavaliacaoAfterInsert(ds); };
     CDS_Reavaliacao->events.beforePost = [this](DataSet &ds) { CDS_ReavaliacaoBeforePost(ds); };
     CDS_Reavaliacao->events.afterPost = [this](DataSet &ds) { CDS_ReavaliacaoAfterPost(ds); };
     CDS_Reavaliacao->events.afterDelete = [this](DataSet &) { m_deleted = true; };
     connect(CDS_Reavaliacao, &DataSet::scrolled, this, [this] { updateDeleteButton(); });
-    DTS_Reavaliacao = new DataSource(CDS_Reavaliacao, this);
-    DTS_Reavaliacao->setObjectName(QStringLiteral("DTS_Reavaliacao"));
 
     B_IncluirReavaliacao = commandButton(QStringLiteral("B_IncluirReavaliacao"), QStringLiteral("Incluir"), this);
     B_ModificarReavaliacao = commandButton(QStringLiteral("B_ModificarReavaliacao"), QStringLiteral("Modificar"), this);

@@ -9,7 +9,7 @@
 #include "data/Query.h"
 #include "equipment/EquipmentRecordHost.h"
 #include "framework/C_Global_Form7.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "framework/kxDataControl.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
@@ -35,22 +35,17 @@ MaintenanceListPage::MaintenanceListPage(EquipmentRecordHost &host, const Setup 
     setObjectName(QStringLiteral("TS_") + setup.name);
     setWindowTitle(setup.caption);
 
-    m_query = new Query(&host.assetRecord().connection(), this);
-    m_query->setObjectName(QStringLiteral("Q_") + setup.name);
-    m_query->setSql(setup.statement);
+    const EditableList list = makeEditableList(host.assetRecord().connection(), this,
+                                               EditableListNames::prefixed(setup.name), setup.statement, setup.table);
+    m_query = list.query;
+    m_provider = list.provider;
+    m_list = list.data;
+    m_source = list.source;
     m_query->setParam(equipmentKeyName, numberParam(QVariant()));
     m_query->events.afterOpen = [this](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {m_setup.keyField});
         TCF_Global_Form7::SetFlagField(ds, m_setup.joinedFields);
     };
-    m_provider = new Provider(m_query, this);
-    m_provider->setObjectName(QStringLiteral("DSP_") + setup.name);
-    m_provider->setUpdateTableName(setup.table);
-    m_list = new ClientDataSet(this);
-    m_list->setObjectName(QStringLiteral("CDS_") + setup.name);
-    m_list->setProvider(m_provider);
-    m_list->setReconcileHandler(&ShowReconcileError);
-    m_list->setKeptChangesHandler(AskToSendKeptChanges);
     m_list->events.afterInsert = [this](DataSet &ds) { newRow(ds); };
     m_list->events.beforePost = [this](DataSet &ds) {
         // The equipment is in the database before any row that refers to it.
@@ -62,8 +57,6 @@ MaintenanceListPage::MaintenanceListPage(EquipmentRecordHost &host, const Setup 
             m_list->applyUpdates(-1);
     };
     m_list->events.beforeDelete = [this](DataSet &ds) { beforeDelete(ds); };
-    m_source = new DataSource(m_list, this);
-    m_source->setObjectName(QStringLiteral("DTS_") + setup.name);
 
     m_grid = new DBGrid(this);
     m_grid->setObjectName(QStringLiteral("Grid_") + setup.name);

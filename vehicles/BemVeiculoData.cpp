@@ -8,7 +8,7 @@
 #include "data/Query.h"
 #include "framework/C_Global_Form7.h"
 #include "framework/ControlRoutines.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "module/DatabaseRoutines.h"
 #include "vehicles/VehicleRecordHost.h"
 
@@ -74,19 +74,13 @@ BemVeiculoData::BemVeiculoData(VehicleRecordHost &host, QObject *parent)
     auto chain = [this, &connection](const QString &subject, const QString &sql, const QString &table,
                                      bool vehicleFirst, Query *&q, Provider *&dsp, ClientDataSet *&cds,
                                      DataSource *&dts) {
-        q = new Query(&connection, this);
-        q->setObjectName(QStringLiteral("Q_") + subject);
-        q->setSql(sql);
-        q->setParam(QStringLiteral("CODIGO_EQUIPAMENTO"), numberParam(QVariant()));
-        dsp = new Provider(q, this);
-        dsp->setObjectName(QStringLiteral("DSP_") + subject);
-        dsp->setUpdateTableName(table);
-        cds = new ClientDataSet(this);
-        cds->setObjectName(QStringLiteral("CDS_") + subject);
-        cds->setProvider(dsp);
-        cds->setReconcileHandler(ShowReconcileError);
-        cds->setKeptChangesHandler(AskToSendKeptChanges);
-        ClientDataSet *self = cds;
+        const EditableList list =
+            makeEditableList(connection, this, EditableListNames::prefixed(subject), sql, table);
+        list.query->setParam(QStringLiteral("CODIGO_EQUIPAMENTO"), numberParam(QVariant()));
+        q = list.query;
+        dsp = list.provider;
+        cds = list.data;
+        dts = list.source;
         VehicleRecordHost *vehicle = &m_host;
         cds->events.afterInsert = [this](DataSet &row) {
             row.fieldByName(u"CODIGO_EQUIPAMENTO").setValue(m_codigo);
@@ -95,10 +89,7 @@ BemVeiculoData::BemVeiculoData(VehicleRecordHost &host, QObject *parent)
             cds->events.beforePost = [vehicle](DataSet &) { vehicle->saveVehicleKeepEditing(); };
             cds->events.beforeDelete = [vehicle](DataSet &) { vehicle->saveVehicleKeepEditing(); };
         }
-        cds->events.afterPost = [self](DataSet &) { self->applyUpdates(-1); };
-        cds->events.afterDelete = [self](DataSet &) { self->applyUpdates(-1); };
-        dts = new DataSource(cds, this);
-        dts->setObjectName(QStringLiteral("DTS_") + subject);
+        applyEachChange(cds);
     };
 
     chain(QStringLiteral("Ferramenta"), toolSelect, QStringLiteral("KAVRO_FRO.FERRAMENTA_EQUIPAMENTO"), true, Q_Ferramenta,

@@ -10,7 +10,7 @@
 #include "data/Result.h"
 #include "framework/C_Global_Form7.h"
 #include "framework/ClickAction.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "module/DatabaseRoutines.h"
 #include "module/ErrorGuard.h"
 #include "ui/DBDateEdit.h"
@@ -114,6 +114,16 @@ bool filled(const QVariant &value)
     return !value.isNull() && value.isValid();
 }
 
+const QString conjuntoSelect = QStringLiteral(
+    "SELECT /*PRG# 7691*/ EV.*,"
+    "       CAST(SUBSTR(KAVRO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) AS varchar(30))"
+    "            DESC_EQUIPAMENTO_VINCULADO,"
+    "       EQ.NUMERO_PLACA PLACA_EQUIPAMENTO_VINCULADO"
+    "  FROM KAVRO_FRO.EQUIPAMENTO_VINCULADO EV"
+    "  JOIN KAVRO_FRO.EQUIPAMENTO EQ ON EV.CODIGO_EQUIPAMENTO_VINCULADO = EQ.CODIGO_EQUIPAMENTO"
+    " WHERE EV.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO"
+    " ORDER BY EV.ID_EQUIPAMENTO_VINCULADO");
+
 } // namespace
 
 ConjuntoPage::ConjuntoPage(VehicleRecordHost &host, QWidget *parent)
@@ -121,36 +131,23 @@ ConjuntoPage::ConjuntoPage(VehicleRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("ConjuntoPage"));
 
-    qryConjunto = new Query(&connection(), this);
-    qryConjunto->setObjectName(QStringLiteral("qryConjunto"));
-    qryConjunto->setSql(QStringLiteral(
-        "SELECT /*PRG# 7691*/ EV.*,"
-        "       CAST(SUBSTR(KAVRO_FRO.DESCRICAO_EQUIPAMENTO(EQ.CODIGO_EQUIPAMENTO), 1, 30) AS varchar(30))"
-        "            DESC_EQUIPAMENTO_VINCULADO,"
-        "       EQ.NUMERO_PLACA PLACA_EQUIPAMENTO_VINCULADO"
-        "  FROM KAVRO_FRO.EQUIPAMENTO_VINCULADO EV"
-        "  JOIN KAVRO_FRO.EQUIPAMENTO EQ ON EV.CODIGO_EQUIPAMENTO_VINCULADO = EQ.CODIGO_EQUIPAMENTO"
-        " WHERE EV.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO"
-        " ORDER BY EV.ID_EQUIPAMENTO_VINCULADO"));
+    const EditableList list =
+        makeEditableList(connection(), this,
+                         {QStringLiteral("qryConjunto"), QStringLiteral("dspConjunto"),
+                          QStringLiteral("cdsConjunto"), QStringLiteral("dsConjunto")},
+                         conjuntoSelect, QStringLiteral("KAVRO_FRO.EQUIPAMENTO_VINCULADO"));
+    qryConjunto = list.query;
+    dspConjunto = list.provider;
+    cdsConjunto = list.data;
+    dsConjunto = list.source;
     qryConjunto->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {kVinculado, kCodigoEquipamento});
         TCF_Global_Form7::SetFlagField(ds, {QStringLiteral("DESC_EQUIPAMENTO_VINCULADO"),
                                             QStringLiteral("PLACA_EQUIPAMENTO_VINCULADO")});
     };
-    dspConjunto = new Provider(qryConjunto, this);
-    dspConjunto->setObjectName(QStringLiteral("dspConjunto"));
-    dspConjunto->setUpdateTableName(QStringLiteral("KAVRO_FRO.EQUIPAMENTO_VINCULADO"));
-    cdsConjunto = new ClientDataSet(this);
-    cdsConjunto->setObjectName(QStringLiteral("cdsConjunto"));
-    cdsConjunto->setProvider(dspConjunto);
-    cdsConjunto->setReconcileHandler([](const ReconcileError &e) { return ShowReconcileError(e); });
-    cdsConjunto->setKeptChangesHandler(AskToSendKeptChanges);
     cdsConjunto->events.beforeInsert = [this](DataSet &) { cdsConjuntoBeforeInsert(); };
     cdsConjunto->events.beforePost = [this](DataSet &) { cdsConjuntoBeforePost(); };
-    cdsConjunto->events.afterPost = [this](DataSet &) { cdsConjunto->applyUpdates(-1); };
-    cdsConjunto->events.afterDelete = [this](DataSet &) { cdsConjunto->applyUpdates(-1); };
-    dsConjunto = new DataSource(cdsConjunto, this);
-    dsConjunto->setObjectName(QStringLiteral("dsConjunto"));
+    applyEachChange(cdsConjunto);
     dsConjunto->setAutoEdit(false);
 
     Q_HistoricoConjunto = new Query(&connection(), this);

@@ -9,7 +9,7 @@
 #include "data/Result.h"
 #include "framework/C_Global_Form7.h"
 #include "framework/ClickAction.h"
-#include "framework/UReconcilie.h"
+#include "framework/EditableList.h"
 #include "module/DatabaseRoutines.h"
 #include "ui/DBGrid.h"
 #include "ui/PromptService.h"
@@ -35,6 +35,12 @@ QPushButton *boxButton(QWidget *parent, const QString &name, const QString &capt
     return button;
 }
 
+const QString metaConsumoSelect = QStringLiteral(
+    "SELECT M.* \n"
+    "  FROM KAVRO_FRO.META_COMBUSTIVEL M \n"
+    " WHERE M.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO  \n"
+    " ORDER BY M.DATA DESC , M.ID_META_COMBUSTIVEL DESC   ");
+
 } // namespace
 
 MetaConsumoPage::MetaConsumoPage(VehicleRecordHost &host, QWidget *parent)
@@ -42,30 +48,23 @@ MetaConsumoPage::MetaConsumoPage(VehicleRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("MetaConsumoPage"));
 
-    qryMetaConsumo = new Query(&connection(), this);
-    qryMetaConsumo->setObjectName(QStringLiteral("qryMetaConsumo"));
-    qryMetaConsumo->setSql(QStringLiteral("SELECT M.* \n"
-                                          "  FROM KAVRO_FRO.META_COMBUSTIVEL M \n"
-                                          " WHERE M.CODIGO_EQUIPAMENTO = :CODIGO_EQUIPAMENTO  \n"
-                                          " ORDER BY M.DATA DESC , M.ID_META_COMBUSTIVEL DESC   "));
+    const EditableList list =
+        makeEditableList(connection(), this,
+                         {QStringLiteral("qryMetaConsumo"), QStringLiteral("dspMetaConsumo"),
+                          QStringLiteral("cdsMetaConsumo"), QStringLiteral("dsMetaConsumo")},
+                         metaConsumoSelect, QStringLiteral("KAVRO_FRO.META_COMBUSTIVEL"));
+    qryMetaConsumo = list.query;
+    dspMetaConsumo = list.provider;
+    cdsMetaConsumo = list.data;
+    dsMetaConsumo = list.source;
     qryMetaConsumo->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {kIdMeta});
         ds.fieldByName(u"CONSUMO").setDisplayFormat(QStringLiteral("#,###,##0.00"));
     };
-    dspMetaConsumo = new Provider(qryMetaConsumo, this);
-    dspMetaConsumo->setObjectName(QStringLiteral("dspMetaConsumo"));
-    dspMetaConsumo->setUpdateTableName(QStringLiteral("KAVRO_FRO.META_COMBUSTIVEL"));
-    cdsMetaConsumo = new ClientDataSet(this);
-    cdsMetaConsumo->setObjectName(QStringLiteral("cdsMetaConsumo"));
-    cdsMetaConsumo->setProvider(dspMetaConsumo);
-    cdsMetaConsumo->setReconcileHandler([](const ReconcileError &e) { return ShowReconcileError(e); });
-    cdsMetaConsumo->setKeptChangesHandler(AskToSendKeptChanges);
     cdsMetaConsumo->events.beforePost = [this](DataSet &) { cdsMetaConsumoBeforePost(); };
     cdsMetaConsumo->events.afterPost = [this](DataSet &) { cdsMetaConsumoAfterPost(); };
     cdsMetaConsumo->events.afterScroll = [this](DataSet &) { HabilitaMetaConsumo(); };
     cdsMetaConsumo->events.afterDelete = [this](DataSet &) { cdsMetaConsumo->applyUpdates(-1); };
-    dsMetaConsumo = new DataSource(cdsMetaConsumo, this);
-    dsMetaConsumo->setObjectName(QStringLiteral("dsMetaConsumo"));
 
     auto *box = new QGroupBox(QStringLiteral("Meta Consumo Combustível / KM"), this);
     box->setObjectName(QStringLiteral("gbMetaConsumo"));
