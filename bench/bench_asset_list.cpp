@@ -11,7 +11,7 @@
 // Needs the test cluster (source "$(scripts/db env-file)"). The database: a clone of
 // $KAVRO_BENCH_DEMO_DB when that names a demo database already generated, otherwise a clone
 // of the empty template into which the demo generator writes `size` assets (argument 1,
-// default 100000; a minute or two).
+// default 200000, so that its biggest company holds 100,000 of them; a few minutes).
 #include "assets/U_Bem.h"
 #include "data/ClientDataSet.h"
 #include "data/Connection.h"
@@ -257,7 +257,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM") : "offscreen");
     QApplication app(argc, argv);
-    const int size = argc > 1 ? std::max(30, std::atoi(argv[1])) : 100000;
+    const int size = argc > 1 ? std::max(30, std::atoi(argv[1])) : 200000;
     const int rounds = 3;
 
     if (!bench::clusterAvailable())

@@ -157,6 +157,31 @@ struct ClientDataSet::Private
         }
     }
 
+    // The view rows each row of `fresh` replaces, with that row's number, when they pair
+    // one for one by key: every changed key is listed once and came back once (a save
+    // rewrote the rows, none came or left). Empty when the change needs the full merge.
+    std::vector<std::pair<int, int>> oneForOne(int keyField, const Result &fresh,
+                                               const std::unordered_set<qint64> &changed) const
+    {
+        const auto lookup = integerLookups.find(keyField);
+        // A look-up as large as the view proves every listed key unique and not null.
+        if (filter || !indexFields.empty() || lookup == integerLookups.end()
+            || lookup->second.size() != view.size() || size_t(fresh.rowCount()) != changed.size())
+            return {};
+        std::vector<std::pair<int, int>> rows;
+        std::unordered_set<qint64> seen;
+        for (int i = 0; i < fresh.rowCount(); ++i) {
+            if (fresh.isNull(i, keyField))
+                return {};
+            const qint64 key = fresh.int64At(i, keyField);
+            const auto at = lookup->second.find(key);
+            if (at == lookup->second.end() || !changed.count(key) || !seen.insert(key).second)
+                return {};
+            rows.emplace_back(at->second, i);
+        }
+        return rows;
+    }
+
     // Rows accepted by applies inside a caller's transaction.
     struct Accepted
     {
@@ -633,6 +658,10 @@ bool ClientDataSet::mergeRows(int keyField, const QList<qint64> &keys, const Res
     if (!isActive() || state() != DataSetState::Browse || !d->log.empty() || !sameColumns(fresh))
         return false;
     const std::unordered_set<qint64> changed(keys.begin(), keys.end());
+    if (const auto inPlace = d->oneForOne(keyField, fresh, changed); !inPlace.empty()) {
+        replaceRows(keyField, inPlace, fresh);
+        return true;
+    }
     d->batches.push_back(fresh);
     const Result *stored = &d->batches.back();
     std::vector<std::pair<qint64, RowData *>> arriving;
@@ -705,6 +734,39 @@ bool ClientDataSet::mergeRows(int keyField, const QList<qint64> &keys, const Res
         d->integerLookups[keyField] = std::move(index);
     }
     return true;
+}
+
+void ClientDataSet::replaceRows(int keyField, const std::vector<std::pair<int, int>> &rows, const Result &fresh)
+{
+    d->batches.push_back(fresh);
+    const Result *stored = &d->batches.back();
+    // Keys and places stay, so only the look-ups over other fields go stale.
+    auto keyLookup = std::move(d->integerLookups[keyField]);
+    d->dropLookups();
+    d->integerLookups.emplace(keyField, std::move(keyLookup));
+    bool currentReplaced = false;
+    for (const auto &[viewRow, freshRow] : rows) {
+        RowData &r = d->arena.emplace_back();
+        r.base = stored;
+        r.baseRow = freshRow;
+        RowData *old = d->view[size_t(viewRow)];
+        old->removed = true;
+        *std::find(d->all.begin(), d->all.end(), old) = &r;
+        d->view[size_t(viewRow)] = &r;
+        currentReplaced = currentReplaced || viewRow == currentRow();
+    }
+    if (notifying()) {
+        for (const auto &[viewRow, freshRow] : rows)
+            emit rowChanged(viewRow);
+    }
+    // The row under the cursor is a new row: what follows the cursor looks again.
+    if (currentReplaced) {
+        if (notifying()) {
+            emit scrolled();
+            emit fieldChanged(nullptr);
+        }
+        fire(events.afterScroll);
+    }
 }
 
 // ---------------------------------------------------------------------------------------

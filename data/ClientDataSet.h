@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kavro {
@@ -148,6 +149,8 @@ public:
     // reads them, and the current row stays (or moves to its key's new row). `fresh` has
     // the data set's columns. False, and nothing changed, while rows are being edited or
     // changes are pending, or when the columns differ: the caller reads everything again.
+    // Rows that come back one for one (a save rewrote them) are replaced where they stand,
+    // each signalled as changed, at a cost that follows the change, not the data set.
     bool mergeRows(int keyField, const QList<qint64> &keys, const Result &fresh);
 
     // Opaque position of the current row, valid until close.
@@ -175,6 +178,8 @@ private:
     void placeByIndex(void *row);
     int applyRows(const std::vector<RowData *> &rows, int maxErrors);
     bool sameColumns(const Result &fresh) const;
+    // mergeRows when each fresh row takes the place of one view row (view row, fresh row).
+    void replaceRows(int keyField, const std::vector<std::pair<int, int>> &rows, const Result &fresh);
 
     std::unique_ptr<Private> d;
     Provider *m_provider = nullptr;
