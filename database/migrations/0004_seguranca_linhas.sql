@@ -58,75 +58,102 @@ END $$;
 -- Policies
 ------------------------------------------------------------------------------
 
+-- The numeric comparisons leak nothing about their arguments (they raise no error for any
+-- value) but are not marked so, and every key of the suite is numeric: without the mark a
+-- table under a policy could use none of its indexes for a key the query gives, and a
+-- lookup of one row would read the whole table. (A dump does not carry the mark: a restored
+-- database needs these lines again; nothing but speed depends on them.)
+ALTER FUNCTION pg_catalog.numeric_eq(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ne(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_lt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_le(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
+ALTER FUNCTION pg_catalog.numeric_cmp(numeric, numeric) LEAKPROOF;
+
 -- One permissive policy per table for every command: the row is the login's when its
--- company is, or when the row it hangs off is visible (a subquery on a table under its own
+-- company is, or when the row it hangs off is visible (the parent's table is under its own
 -- policy). The same rule checks new rows, so a move out of one's companies is refused
 -- (42501). A login with every company answers in the first branch, so its statements never
--- run the subqueries; for the others the planner probes the parent's key per row on small
--- reads and hashes the visible keys once on large ones.
+-- run the subqueries. For the others the parent is probed by its key, row by row, on the
+-- small reads of the record screens; on large reads the planner hashes the visible keys
+-- once instead. (In each rule %1$s is the table, %2$s the column.)
 DO $$
 DECLARE
   todas constant text := '(SELECT kavro.sessao_todas_empresas())';
-  por_empresa constant text := todas || ' OR %I = ANY ((SELECT kavro.empresas_da_sessao())::numeric[])';
-  por_bem constant text := todas || ' OR %I IN (SELECT b.id_bem FROM kavro_fis.bem b)';
+  por_empresa constant text := todas || ' OR %1$s.%2$s = ANY ((SELECT kavro.empresas_da_sessao())::numeric[])';
+  por_bem constant text :=
+    todas || ' OR EXISTS (SELECT 1 FROM kavro_fis.bem b WHERE b.id_bem = %1$s.%2$s)';
   por_veiculo constant text :=
-    todas || ' OR codigo_equipamento IN (SELECT e.codigo_equipamento FROM kavro_fro.equipamento e)';
+    todas || ' OR EXISTS (SELECT 1 FROM kavro_fro.equipamento e WHERE e.codigo_equipamento = %1$s.codigo_equipamento)';
   por_objeto constant text :=
-    todas || ' OR sequencial_objeto_industria IN (SELECT o.sequencial_objeto_industria FROM kavro_man.objeto_industria o)';
+    todas || ' OR EXISTS (SELECT 1 FROM kavro_man.objeto_industria o'
+          || ' WHERE o.sequencial_objeto_industria = %1$s.sequencial_objeto_industria)';
+  por_nota_saida constant text :=
+    todas || ' OR EXISTS (SELECT 1 FROM kavro_mat.nota_saida n WHERE n.sequencial_nota_saida = %1$s.sequencial_nota_saida)';
   r record;
+  v_tabela text;
+  v_regra text;
+  v_regra_nova text;
 BEGIN
   FOR r IN
-    SELECT t.tabela, t.regra, t.regra_nova
+    SELECT t.esquema, t.tabela, t.regra, t.regra_nova
       FROM (VALUES
-        ('kavro_fis.bem', format(por_empresa, 'codigo_empresa'), NULL),
-        ('kavro_fis.parametro_patrimonio', format(por_empresa, 'codigo_empresa'), NULL),
+        ('kavro_fis', 'bem', format(por_empresa, 'bem', 'codigo_empresa'), NULL),
+        ('kavro_fis', 'parametro_patrimonio', format(por_empresa, 'parametro_patrimonio', 'codigo_empresa'), NULL),
         -- a run of every company (no company) concerns every login; only the run writes one
-        ('kavro_fis.historico_depreciacao', 'codigo_empresa IS NULL OR ' || format(por_empresa, 'codigo_empresa'),
-         format(por_empresa, 'codigo_empresa')),
-        ('kavro_mat.nota_entrada', format(por_empresa, 'codigo_empresa'), NULL),
-        ('kavro_mat.nota_saida', format(por_empresa, 'codigo_empresa'), NULL),
-        ('kavro_ven.parametros', format(por_empresa, 'codigo_empresa'), NULL),
-        ('kavro_ven.parametros_usu_alt_meta_comb', format(por_empresa, 'codigo_empresa'), NULL),
-        ('kavro_fis.bem_reavaliacao', format(por_bem, 'id_bem'), NULL),
-        ('kavro_fis.conta_corrente_ciap', format(por_bem, 'id_bem'), NULL),
-        ('kavro_fis.conta_corrente_depreciacao', format(por_bem, 'id_bem'), NULL),
-        ('kavro_fis.conta_corrente_depreciacao_total', format(por_bem, 'id_bem'), NULL),
-        ('kavro_fis.historico_bem', format(por_bem, 'id_bem'), NULL),
+        ('kavro_fis', 'historico_depreciacao',
+         'codigo_empresa IS NULL OR ' || format(por_empresa, 'historico_depreciacao', 'codigo_empresa'),
+         format(por_empresa, 'historico_depreciacao', 'codigo_empresa')),
+        ('kavro_mat', 'nota_entrada', format(por_empresa, 'nota_entrada', 'codigo_empresa'), NULL),
+        ('kavro_mat', 'nota_saida', format(por_empresa, 'nota_saida', 'codigo_empresa'), NULL),
+        ('kavro_ven', 'parametros', format(por_empresa, 'parametros', 'codigo_empresa'), NULL),
+        ('kavro_ven', 'parametros_usu_alt_meta_comb',
+         format(por_empresa, 'parametros_usu_alt_meta_comb', 'codigo_empresa'), NULL),
+        ('kavro_fis', 'bem_reavaliacao', format(por_bem, 'bem_reavaliacao', 'id_bem'), NULL),
+        ('kavro_fis', 'conta_corrente_ciap', format(por_bem, 'conta_corrente_ciap', 'id_bem'), NULL),
+        ('kavro_fis', 'conta_corrente_depreciacao', format(por_bem, 'conta_corrente_depreciacao', 'id_bem'), NULL),
+        ('kavro_fis', 'conta_corrente_depreciacao_total',
+         format(por_bem, 'conta_corrente_depreciacao_total', 'id_bem'), NULL),
+        ('kavro_fis', 'historico_bem', format(por_bem, 'historico_bem', 'id_bem'), NULL),
         -- both ends: the aggregated asset follows the main one's write-off
-        ('kavro_fis.bem_agregado', format('(%s) AND (%s)', format(por_bem, 'id_bem'), format(por_bem, 'id_agregado')),
+        ('kavro_fis', 'bem_agregado',
+         format('(%s) AND (%s)', format(por_bem, 'bem_agregado', 'id_bem'), format(por_bem, 'bem_agregado', 'id_agregado')),
          NULL),
-        ('kavro_mat.item_entrada_bem', format(por_bem, 'id_bem'), NULL),
+        ('kavro_mat', 'item_entrada_bem', format(por_bem, 'item_entrada_bem', 'id_bem'), NULL),
         -- an item of an exit note is the asset's when it names one, else its note's
-        ('kavro_mat.item_nota_servico',
-         format('CASE WHEN id_bem IS NULL THEN %s ELSE %s END',
-                todas || ' OR sequencial_nota_saida IN (SELECT n.sequencial_nota_saida FROM kavro_mat.nota_saida n)',
-                format(por_bem, 'id_bem')), NULL),
-        ('kavro_fro.equipamento', format(por_bem, 'id_bem'), NULL),
-        ('kavro_man.objeto_industria', format(por_bem, 'id_bem'), NULL),
-        ('kavro_fro.conta_corrente_pneu', por_veiculo, NULL),
-        ('kavro_fro.equipamento_foto', por_veiculo, NULL),
-        ('kavro_fro.equipamento_historico', por_veiculo, NULL),
-        ('kavro_fro.equipamento_vinculado', por_veiculo, NULL),
-        ('kavro_fro.ferramenta_equipamento', por_veiculo, NULL),
-        ('kavro_fro.manutencao_externa', por_veiculo, NULL),
-        ('kavro_fro.meta_combustivel', por_veiculo, NULL),
-        ('kavro_fro.ordem_servico', por_veiculo, NULL),
-        ('kavro_fro.pneu_equipamento', por_veiculo, NULL),
-        ('kavro_fro.preventiva_plano_modelo_item', por_veiculo, NULL),
-        ('kavro_man.anexo_equipamento', por_objeto, NULL),
-        ('kavro_man.classificacao_equipamento', por_objeto, NULL),
-        ('kavro_man.componente_objeto_industria', por_objeto, NULL),
-        ('kavro_man.ferramenta_objeto', por_objeto, NULL),
-        ('kavro_man.lubrificante_objeto', por_objeto, NULL),
-        ('kavro_man.objeto_industria_caracteristic', por_objeto, NULL),
-        ('kavro_man.parametros_preventiva', por_objeto, NULL),
-        ('kavro_man.processo_objeto', por_objeto, NULL),
-        ('kavro_man.verificacao_objeto', por_objeto, NULL)
-      ) AS t(tabela, regra, regra_nova)
+        ('kavro_mat', 'item_nota_servico',
+         format('CASE WHEN item_nota_servico.id_bem IS NULL THEN %s ELSE %s END',
+                format(por_nota_saida, 'item_nota_servico'), format(por_bem, 'item_nota_servico', 'id_bem')), NULL),
+        ('kavro_fro', 'equipamento', format(por_bem, 'equipamento', 'id_bem'), NULL),
+        ('kavro_man', 'objeto_industria', format(por_bem, 'objeto_industria', 'id_bem'), NULL),
+        ('kavro_fro', 'conta_corrente_pneu', NULL, NULL),
+        ('kavro_fro', 'equipamento_foto', NULL, NULL),
+        ('kavro_fro', 'equipamento_historico', NULL, NULL),
+        ('kavro_fro', 'equipamento_vinculado', NULL, NULL),
+        ('kavro_fro', 'ferramenta_equipamento', NULL, NULL),
+        ('kavro_fro', 'manutencao_externa', NULL, NULL),
+        ('kavro_fro', 'meta_combustivel', NULL, NULL),
+        ('kavro_fro', 'ordem_servico', NULL, NULL),
+        ('kavro_fro', 'pneu_equipamento', NULL, NULL),
+        ('kavro_fro', 'preventiva_plano_modelo_item', NULL, NULL),
+        ('kavro_man', 'anexo_equipamento', NULL, NULL),
+        ('kavro_man', 'classificacao_equipamento', NULL, NULL),
+        ('kavro_man', 'componente_objeto_industria', NULL, NULL),
+        ('kavro_man', 'ferramenta_objeto', NULL, NULL),
+        ('kavro_man', 'lubrificante_objeto', NULL, NULL),
+        ('kavro_man', 'objeto_industria_caracteristic', NULL, NULL),
+        ('kavro_man', 'parametros_preventiva', NULL, NULL),
+        ('kavro_man', 'processo_objeto', NULL, NULL),
+        ('kavro_man', 'verificacao_objeto', NULL, NULL)
+      ) AS t(esquema, tabela, regra, regra_nova)
   LOOP
-    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', r.tabela);
-    EXECUTE format('CREATE POLICY empresa_da_sessao ON %s USING (%s) WITH CHECK (%s)',
-                   r.tabela, r.regra, coalesce(r.regra_nova, r.regra));
+    v_tabela := format('%I.%I', r.esquema, r.tabela);
+    -- the vehicle's lists hang off the vehicle, the equipment's off the equipment
+    v_regra := coalesce(r.regra, format(CASE r.esquema WHEN 'kavro_fro' THEN por_veiculo ELSE por_objeto END, r.tabela));
+    v_regra_nova := coalesce(r.regra_nova, v_regra);
+    EXECUTE format('ALTER TABLE %s ENABLE ROW LEVEL SECURITY', v_tabela);
+    EXECUTE format('CREATE POLICY empresa_da_sessao ON %s USING (%s) WITH CHECK (%s)', v_tabela, v_regra, v_regra_nova);
   END LOOP;
 END $$;
 
