@@ -71,8 +71,45 @@ ALTER FUNCTION pg_catalog.numeric_gt(numeric, numeric) LEAKPROOF;
 ALTER FUNCTION pg_catalog.numeric_ge(numeric, numeric) LEAKPROOF;
 ALTER FUNCTION pg_catalog.numeric_cmp(numeric, numeric) LEAKPROOF;
 
+-- The company of an asset's vehicle row and equipment row, kept on the row: the asset list
+-- joins both to every asset it shows, and a policy that looked up each row's asset would
+-- cost the planner (and a login limited to some companies) a probe of the asset table per
+-- row. The server keeps it: taken from the asset on every write of the row, whatever the
+-- client sends, and carried along when the asset moves to another company.
+ALTER TABLE kavro_fro.equipamento ADD COLUMN codigo_empresa numeric(4);
+ALTER TABLE kavro_man.objeto_industria ADD COLUMN codigo_empresa numeric(4);
+UPDATE kavro_fro.equipamento e SET codigo_empresa = b.codigo_empresa FROM kavro_fis.bem b WHERE b.id_bem = e.id_bem;
+UPDATE kavro_man.objeto_industria o SET codigo_empresa = b.codigo_empresa FROM kavro_fis.bem b WHERE b.id_bem = o.id_bem;
+COMMENT ON COLUMN kavro_fro.equipamento.codigo_empresa IS 'Empresa do bem (mantida pelo servidor)';
+COMMENT ON COLUMN kavro_man.objeto_industria.codigo_empresa IS 'Empresa do bem (mantida pelo servidor)';
+
+-- Owner's rights: the company is the asset's even when the caller may not see the asset
+-- (its new row is then refused by the policy).
+CREATE FUNCTION kavro_fis.tg_empresa_do_bem() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  SELECT b.codigo_empresa INTO NEW.codigo_empresa FROM kavro_fis.bem b WHERE b.id_bem = NEW.id_bem;
+  RETURN NEW;
+END $$;
+CREATE TRIGGER tg_empresa_do_bem BEFORE INSERT OR UPDATE ON kavro_fro.equipamento
+  FOR EACH ROW EXECUTE FUNCTION kavro_fis.tg_empresa_do_bem();
+CREATE TRIGGER tg_empresa_do_bem BEFORE INSERT OR UPDATE ON kavro_man.objeto_industria
+  FOR EACH ROW EXECUTE FUNCTION kavro_fis.tg_empresa_do_bem();
+
+CREATE FUNCTION kavro_fis.tg_bem_empresa_dependentes() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+  UPDATE kavro_fro.equipamento e SET codigo_empresa = NEW.codigo_empresa WHERE e.id_bem = NEW.id_bem;
+  UPDATE kavro_man.objeto_industria o SET codigo_empresa = NEW.codigo_empresa WHERE o.id_bem = NEW.id_bem;
+  RETURN NULL;
+END $$;
+CREATE TRIGGER tg_bem_empresa_dependentes AFTER UPDATE OF codigo_empresa ON kavro_fis.bem
+  FOR EACH ROW WHEN (OLD.codigo_empresa IS DISTINCT FROM NEW.codigo_empresa)
+  EXECUTE FUNCTION kavro_fis.tg_bem_empresa_dependentes();
+
 -- One permissive policy per table for every command: the row is the login's when its
--- company is, or when the row it hangs off is visible (the parent's table is under its own
+-- company is (the asset's, for its vehicle and equipment rows), or when the row it hangs
+-- off is visible (the parent's table is under its own
 -- policy). The same rule checks new rows, so a move out of one's companies is refused
 -- (42501). A login with every company answers in the first branch, so its statements never
 -- run the subqueries. For the others the parent is probed by its key, row by row, on the
@@ -125,8 +162,8 @@ BEGIN
         ('kavro_mat', 'item_nota_servico',
          format('CASE WHEN item_nota_servico.id_bem IS NULL THEN %s ELSE %s END',
                 format(por_nota_saida, 'item_nota_servico'), format(por_bem, 'item_nota_servico', 'id_bem')), NULL),
-        ('kavro_fro', 'equipamento', format(por_bem, 'equipamento', 'id_bem'), NULL),
-        ('kavro_man', 'objeto_industria', format(por_bem, 'objeto_industria', 'id_bem'), NULL),
+        ('kavro_fro', 'equipamento', format(por_empresa, 'equipamento', 'codigo_empresa'), NULL),
+        ('kavro_man', 'objeto_industria', format(por_empresa, 'objeto_industria', 'codigo_empresa'), NULL),
         ('kavro_fro', 'conta_corrente_pneu', NULL, NULL),
         ('kavro_fro', 'equipamento_foto', NULL, NULL),
         ('kavro_fro', 'equipamento_historico', NULL, NULL),

@@ -159,3 +159,19 @@ EXCEPTION WHEN insufficient_privilege THEN
 END $$;
 RESET ROLE;
 RESET SESSION AUTHORIZATION;
+
+-- The vehicle and equipment rows carry their asset's company, whatever the client sends,
+-- and follow the asset to another company.
+SET SESSION AUTHORIZATION kavro_frota;
+SET ROLE kavro_user;
+UPDATE kavro_fro.equipamento SET codigo_empresa = 2 WHERE codigo_equipamento = 10;
+RESET ROLE;
+RESET SESSION AUTHORIZATION;
+DO $$
+BEGIN
+  ASSERT (SELECT codigo_empresa FROM kavro_fro.equipamento WHERE codigo_equipamento = 10) = 1, 'empresa do bem, não a enviada';
+  UPDATE kavro_fis.bem SET codigo_empresa = 1 WHERE id_bem = 2;
+  ASSERT (SELECT codigo_empresa FROM kavro_fro.equipamento WHERE codigo_equipamento = 20) = 1, 'veículo segue o bem';
+  ASSERT (SELECT codigo_empresa FROM kavro_man.objeto_industria WHERE sequencial_objeto_industria = 200) = 1,
+    'equipamento segue o bem';
+END $$;
