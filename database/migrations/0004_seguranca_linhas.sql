@@ -109,9 +109,8 @@ CREATE TRIGGER tg_bem_empresa_dependentes AFTER UPDATE OF codigo_empresa ON kavr
 
 -- One permissive policy per table for every command: the row is the login's when its
 -- company is (the asset's, for its vehicle and equipment rows), or when the row it hangs
--- off is visible (the parent's table is under its own
--- policy). The same rule checks new rows, so a move out of one's companies is refused
--- (42501). A login with every company answers in the first branch, so its statements never
+-- off is visible (the parent's table is under its own policy). The same rule checks new
+-- rows, so a move out of one's companies is refused (42501). A login with every company answers in the first branch, so its statements never
 -- run the subqueries. For the others the parent is probed by its key, row by row, on the
 -- small reads of the record screens; on large reads the planner hashes the visible keys
 -- once instead. (In each rule %1$s is the table, %2$s the column.)
