@@ -5,7 +5,8 @@
 // statements that "Altera" (Main_CDS edit) and "Grava" (post) of one asset send, with the
 // record screen not shown, and "Grava" as the user waits for it (from the post to the list
 // refreshed and painted) beside the UPDATE and COMMIT of the same row alone, and beside a
-// full re-read of the list ("Atualizar"). Between them, the server's plan of the list's
+// full re-read of the list ("Atualizar"). The row security policies' share of the fetch:
+// the bare fetch with them and without them, in the same session. Between them, the server's plan of the list's
 // statement (EXPLAIN ANALYZE, BUFFERS) in the list's own session.
 //
 // Needs the test cluster (source "$(scripts/db env-file)"). The database: a clone of
@@ -331,6 +332,49 @@ int main(int argc, char **argv)
         std::printf("  ratio screen / bare fetch: %.2f x\n", double(screenKb) / double(std::max(1L, bareKb)));
     } else {
         std::printf("  peak RSS: the kernel refused to reset the high-water mark; not measured\n");
+    }
+
+    // What row security costs the list: the same bare fetch in the same session, rounds
+    // alternating between the policies on and off (switched off on this cloned database by
+    // the administrator, table by table).
+    {
+        std::vector<QString> tables;
+        try {
+            const Result r = db.adminExec(QStringLiteral(
+                "SELECT c.oid::regclass::text FROM pg_class c WHERE c.relrowsecurity ORDER BY 1"));
+            for (int i = 0; i < r.rowCount(); ++i)
+                tables.push_back(r.value(i, 0).toString());
+        } catch (const DatabaseError &e) {
+            std::fprintf(stderr, "row security tables: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        auto switchPolicies = [&](bool on) {
+            for (const QString &t : tables)
+                db.adminExec(QStringLiteral("ALTER TABLE %1 %2 ROW LEVEL SECURITY")
+                                 .arg(t, on ? QStringLiteral("ENABLE") : QStringLiteral("DISABLE")));
+        };
+        std::vector<double> withMs, withoutMs;
+        int withRows = -1, withoutRows = -1;
+        try {
+            for (int round = 0; round < 2 * rounds + 1; ++round) {
+                const bool on = round % 2 == 0;
+                switchPolicies(on);
+                const Sample s = bareFetch(connection.handle(), statement, company);
+                if (s.rows < 0)
+                    return 1;
+                (on ? withMs : withoutMs).push_back(s.ms);
+                (on ? withRows : withoutRows) = s.rows;
+            }
+            switchPolicies(true);
+        } catch (const DatabaseError &e) {
+            std::fprintf(stderr, "switching row security: %s\n", qPrintable(e.message()));
+            return 1;
+        }
+        std::printf("\nrow security on the list's statement (%zu tables with policies), median of %zu/%zu\n",
+                    tables.size(), withMs.size(), withoutMs.size());
+        std::printf("  bare fetch with the policies    %9.1f ms (%d rows)\n", median(withMs), withRows);
+        std::printf("  bare fetch without them         %9.1f ms (%d rows)\n", median(withoutMs), withoutRows);
+        std::printf("  ratio with / without policies: %.3f x\n", median(withMs) / median(withoutMs));
     }
 
     // The server's side of the same fetch, as the list's own session runs it (login, role,

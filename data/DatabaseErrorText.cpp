@@ -58,6 +58,13 @@ bool isRowSecurity(const DatabaseError &error)
            || text.contains(u"segurança por linha");
 }
 
+// A right of the login's permission row refused by the database's own routine: its message
+// already says, in Portuguese, which right is missing; the detail names the row it read.
+bool isLoginRightRefusal(const DatabaseError &error)
+{
+    return error.sqlState() == u"42501" && error.detail().contains(u"kavro.usuario_permissao");
+}
+
 // A connection that could not be made: libpq's own words (in English, or in Portuguese
 // where libpq is translated) say why; the module's own reasons (a SERVER NAME missing or
 // malformed) are Portuguese sentences already.
@@ -77,13 +84,6 @@ ConnectFailure connectFailure(const QString &message)
 bool isConnectFailure(const QString &sqlState)
 {
     return sqlState == u"08001" || sqlState == u"08004";
-}
-
-QString capitalized(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text[0].toUpper();
-    return text;
 }
 
 } // namespace
@@ -107,7 +107,7 @@ bool DatabaseErrorText::isTranslated(const DatabaseError &error)
         return connectFailure(error.message()) != ConnectFailure::ModuleReason;
     return s == u"23503" || s == u"23505" || s == u"23502" || s == u"23514" || s == u"22001"
            || s == u"22003" || s == u"40001" || s == u"40P01" || s.startsWith(u"08") || s == u"28P01"
-           || s == u"28000" || s == u"42501";
+           || s == u"28000" || (s == u"42501" && !isLoginRightRefusal(error));
 }
 
 QString DatabaseErrorText::sentence(const DatabaseError &error, const QString &givenRecord, Operation operation)
@@ -166,9 +166,9 @@ QString DatabaseErrorText::sentence(const DatabaseError &error, const QString &g
         return QStringLiteral("A conexão com o banco de dados foi perdida; a operação não foi concluída. "
                               "A próxima tentativa abre uma nova conexão.");
     // 42501
+    // The new row falls outside the login's companies (or hangs off a row that does).
     if (isRowSecurity(error))
-        return capitalized(record)
-               + QStringLiteral(" está fora dos registros que você pode gravar. Confira suas permissões.");
+        return QStringLiteral("Você não tem permissão para gravar %1 nesta empresa.").arg(record);
     return QStringLiteral("Você não tem permissão para esta operação no banco de dados. "
                           "Peça a liberação ao administrador.");
 }

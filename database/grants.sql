@@ -30,3 +30,8 @@ GRANT EXECUTE ON PROCEDURE kavro.set_nls_parameters(), kavro.pkg_kavro_set_empre
 GRANT EXECUTE ON FUNCTION kavro.pkg_kavro_verifica_senha_papel(text) TO PUBLIC;
 GRANT SELECT ON kavro.config_kavro, kavro.usuario_permissao, kavro.usuario_empresa,
                 kavro.empresas_permitidas TO kavro_user;
+
+-- The change stamps are the triggers' own record (they run with the owner's rights) and
+-- stay readable by every login: a list learns from them that an asset it showed was
+-- deleted, which no row of the asset's company tells any more. Nobody writes them by hand.
+REVOKE INSERT, UPDATE, DELETE ON kavro_fis.bem_alteracao FROM kavro_user;

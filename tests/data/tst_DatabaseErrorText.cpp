@@ -125,7 +125,11 @@ void tst_DatabaseErrorText::refusals_data()
         << "Você não tem permissão para esta operação no banco de dados. Peça a liberação ao administrador.";
     QTest::newRow("row security")
         << user << "INSERT INTO teste.por_linha VALUES (-1)" << Operation::Insert << "42501"
-        << "O bem 77 está fora dos registros que você pode gravar. Confira suas permissões.";
+        << "Você não tem permissão para gravar o bem 77 nesta empresa.";
+    // The session's login (the administrator here) has no permission row: no right at all.
+    QTest::newRow("a right of the login's permission row")
+        << "" << "SELECT kavro.exige_permissao('EXCLUIR')" << Operation::Delete << "42501"
+        << "Você não tem permissão para excluir bens.";
     QTest::newRow("authentication")
         << "" << "SELECT kavro.pkg_kavro_verifica_senha_papel('errada')" << Operation::Unknown << "28P01"
         << "O banco de dados não aceitou o usuário ou a senha.";
