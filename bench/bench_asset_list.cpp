@@ -6,8 +6,8 @@
 // record screen not shown, and "Grava" as the user waits for it (from the post to the list
 // refreshed and painted) beside the UPDATE and COMMIT of the same row alone, and beside a
 // full re-read of the list ("Atualizar"). The row security policies' share of the fetch:
-// the bare fetch with them and without them, in the same session. Between them, the server's plan of the list's
-// statement (EXPLAIN ANALYZE, BUFFERS) in the list's own session.
+// the bare fetch with them and without them, in the same session. Between them, the
+// server's plan of the list's statement (EXPLAIN ANALYZE, BUFFERS) in the list's own session.
 //
 // Needs the test cluster (source "$(scripts/db env-file)"). The database: a clone of
 // $KAVRO_BENCH_DEMO_DB when that names a demo database already generated, otherwise a clone
