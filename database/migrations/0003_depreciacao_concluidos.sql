@@ -62,8 +62,9 @@ BEGIN
     SELECT u.id_historico, u.mes
       FROM unnest(v_ids, v_meses) AS u(id_historico, mes)
   ),
-  -- assets that depreciate in some month of the period
-  bens AS (
+  -- assets that depreciate in some month of the period (read twice, for the asset's own base
+  -- and for its revaluations: cheaper than keeping a copy of every row)
+  bens AS NOT MATERIALIZED (
     SELECT b.id_bem,
            b.depreciado,
            date_trunc('month', b.data_ativacao) AS inicio,
@@ -136,35 +137,30 @@ BEGIN
       JOIN execucao x ON x.mes >= s.inicio AND (s.fim IS NULL OR x.mes < s.fim)
      WHERE s.meses IS NULL OR NOT x.mes = ANY (s.meses)
   ),
-  -- numbered: the k-th new month of a base; in a single month every base has just one, so
-  -- the numbering (a sort of every entry) is left to periods
+  -- numbered: the k-th new month of a base, and what would remain for it if every month
+  -- before took the full amount; in a single month every base has just one, so the
+  -- numbering (a sort of every entry) is left to periods
   candidatos AS (
-    SELECT m.*, 1 AS k
+    SELECT m.*, 1 AS k, m.falta AS resta
       FROM meses_base m
      WHERE v_inicio = v_fim
     UNION ALL
-    SELECT m.*, row_number() OVER (PARTITION BY m.id_bem, m.id_reav ORDER BY m.mes)
+    SELECT m.*, row_number() OVER w, m.falta - m.mensal * (row_number() OVER w - 1)
       FROM meses_base m
      WHERE v_inicio < v_fim
-  ),
-  -- what would remain for the k-th new month of a base if every month before took the full
-  -- amount
-  restos AS (
-    SELECT c.id_bem, c.id_reav, c.id_historico, c.mes, c.mensal, c.k,
-           c.falta - c.mensal * (c.k - 1) AS resta
-      FROM candidatos c
+    WINDOW w AS (PARTITION BY m.id_bem, m.id_reav ORDER BY m.mes)
   ),
   lancamentos AS (
     -- the full amount while one and a half or more remain; then the last month takes the
     -- rest (the rounding of the monthly amount), and later months nothing; an entry that
     -- takes the rest is the last of its base
-    SELECT r.id_bem, r.id_reav, r.id_historico, r.mes,
-           CASE WHEN r.resta >= 1.5 * r.mensal THEN r.mensal
-                WHEN r.k = 1 OR r.resta >= 0.5 * r.mensal THEN r.resta
+    SELECT c.id_bem, c.id_reav, c.id_historico, c.mes,
+           CASE WHEN c.resta >= 1.5 * c.mensal THEN c.mensal
+                WHEN c.k = 1 OR c.resta >= 0.5 * c.mensal THEN c.resta
                 ELSE 0
            END AS valor,
-           r.resta < 1.5 * r.mensal AS ultimo
-      FROM restos r
+           c.resta < 1.5 * c.mensal AS ultimo
+      FROM candidatos c
   ),
   novos AS (
     INSERT INTO kavro_fis.conta_corrente_depreciacao
