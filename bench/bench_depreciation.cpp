@@ -175,7 +175,8 @@ int main(int argc, char **argv)
     const int assets = argc > 1 ? std::max(100, std::atoi(argv[1])) : 100000;
     const int fewMonths = 3;
     const int twoYears = 24;
-    const int rounds = 3;
+    // alternating rounds on a shared machine: the median of five keeps one slow round out
+    const int rounds = 5;
 
     if (!bench::clusterAvailable())
         return 1;
@@ -184,6 +185,10 @@ int main(int argc, char **argv)
         return 1;
     try {
         std::printf("monthly depreciation run of %d assets (median of %d)\n", assets, rounds);
+        std::printf("baseline: a bare INSERT … SELECT of the same %d entries (the month's amount of every asset "
+                    "through the ledger's keys, foreign keys and total triggers, without the run's rules); "
+                    "ratio = run ÷ baseline\n",
+                    assets);
         std::fflush(stdout);
         createAssets(db, assets);
         addHistory(db, 1, fewMonths);

@@ -173,6 +173,48 @@ BEGIN
   ASSERT NOT EXISTS (SELECT 1 FROM diferenca_total), 'totais depois de recalcular';
 END $$;
 
+-- Single months: an asset is marked when its last base runs out, not before; an entry
+-- made by hand in the month itself keeps the run out of that month, and the mark with it.
+INSERT INTO kavro_fis.bem (id_bem, codigo_empresa, codigo_bem, descricao, id_categoria, id_marca_bem, id_modelo_bem,
+                           data_aquisicao, data_ativacao, valor_base_depreciacao, taxa_depreciacao, depreciado)
+VALUES (12, 1, 112, 'L', 1, 1, 1, '2025-01-01', '2025-01-01', 1200, 10, 0),
+       (13, 1, 113, 'M', 1, 1, 1, '2025-01-01', '2025-01-01', 1200, 10, 0),
+       (14, 1, 114, 'N', 1, 1, 1, '2025-01-01', '2025-01-01', 1200, 10, 0);
+INSERT INTO kavro_fis.bem_reavaliacao (id_bem_reavaliacao, id_bem, data_reavaliacao, valor_depreciacao_reavaliacao,
+                                       taxa_remanescente, taxa_depreciacao_bem_novo)
+VALUES (4, 12, '2025-01-01', 100, 120, 120),    -- 10 a month
+       (5, 13, '2025-01-01', 1000, 120, 120);   -- 100 a month
+-- 12 left on each own base (10 a month: the next month takes it all), 5 on the first
+-- revaluation, 905 on the second
+INSERT INTO kavro_fis.conta_corrente_depreciacao (id_conta_corrente_depreciacao, id_bem, id_bem_reavaliacao,
+                                                  data_referencia, valor)
+VALUES (900001, 12, NULL, '2025-01-01', 1188), (900002, 12, 4, '2025-01-01', 95),
+       (900003, 13, NULL, '2025-01-01', 1188), (900004, 13, 5, '2025-01-01', 95),
+       (900005, 14, NULL, '2025-02-10', 1188);
+DO $$
+DECLARE
+  c record;
+BEGIN
+  FOR c IN
+    SELECT * FROM (VALUES
+      ('2025-02-01'::timestamp, ARRAY['12:0:12.00', '12:4:5.00', '13:0:12.00', '13:5:100.00'],
+       ARRAY['12:1:2025-02-01 00:00:00', '13:0:-', '14:0:-']),
+      ('2025-03-01', ARRAY['13:5:100.00', '14:0:12.00'],
+       ARRAY['12:1:2025-02-01 00:00:00', '13:0:-', '14:1:2025-03-01 00:00:00'])
+    ) AS t(mes, lancamentos, marcas)
+  LOOP
+    CALL kavro_fis.pkg_depreciacao_calcular(c.mes);
+    ASSERT (SELECT array_agg(id_bem || ':' || coalesce(id_bem_reavaliacao, 0) || ':' || valor
+                             ORDER BY id_bem, coalesce(id_bem_reavaliacao, 0))
+              FROM kavro_fis.conta_corrente_depreciacao
+             WHERE id_bem >= 12 AND data_referencia = c.mes AND id_historico_depreciacao IS NOT NULL)
+           = c.lancamentos, format('lançamentos de %s', c.mes);
+    ASSERT (SELECT array_agg(id_bem || ':' || depreciado || ':' || coalesce(data_depreciado::text, '-') ORDER BY id_bem)
+              FROM kavro_fis.bem WHERE id_bem >= 12)
+           = c.marcas, format('bens depreciados em %s', c.mes);
+  END LOOP;
+END $$;
+
 -- Bad input: a clear message, and nothing written.
 DO $$
 DECLARE
