@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     const QStringList words = {QStringLiteral("COR A1"), QStringLiteral("9F0E"), QStringLiteral("77 1")};
     std::vector<double> perKey, baseline, ratios; // ratios: per keystroke, search over baseline
     std::vector<double> perKeyCpu, baselineCpu;
-    std::vector<double> columnReads;
+    std::vector<double> columnReads, columnReadsCpu;
     int lastCount = -1;
 
     TF_PesquisaGlobal_kx dialog;
@@ -119,8 +119,10 @@ int main(int argc, char **argv)
         // After the keystrokes, so that the first one follows the opening directly.
         for (int read = 0; read < 5; ++read) {
             const auto c0 = Clock::now();
+            const double cc0 = threadMs();
             const kavro::pesquisa::MemoryColumn column(*dialog.cdsPesquisa, 1);
             columnReads.push_back(ms(Clock::now() - c0));
+            columnReadsCpu.push_back(threadMs() - cc0);
         }
         dialog.reject();
     });
@@ -138,7 +140,7 @@ int main(int argc, char **argv)
     printFigures("  baseline", baselineCpu);
     std::printf("    ratio of the medians %.2f, of the p99s %.2f\n", median(perKeyCpu) / median(baselineCpu),
                 percentile(perKeyCpu, 0.99) / percentile(baselineCpu, 0.99));
-    std::printf("  reading the searched column (once, when the rows are loaded): median %.2f ms\n",
-                median(columnReads));
+    std::printf("  reading the searched column (once, when the rows are loaded): median %.2f ms (processor %.2f ms)\n",
+                median(columnReads), median(columnReadsCpu));
     return 0;
 }

@@ -98,6 +98,7 @@ private:
     qsizetype m_minLength = 0;
 };
 
+// Integer, floating-point and decimal columns: what the memory search compares as numbers.
 bool isNumberType(FieldType type);
 
 // A comparison operator (Igual to Diferente) applied to two values of one kind.
