@@ -30,6 +30,10 @@ TF_PesquisaGlobal_kx::TF_PesquisaGlobal_kx(QWidget *parent)
     Grid->horizontalHeader()->setSectionsClickable(true);
     connect(Grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { runGuarded([&] { sortingChanged(section); }); });
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
+        if (isVisible())
+            runGuarded([&] { prepareMemoryColumn(); });
+    });
 }
 
 TF_PesquisaGlobal_kx::~TF_PesquisaGlobal_kx() = default;
@@ -50,6 +54,7 @@ QVariant TF_PesquisaGlobal_kx::Open(const QString &statement, int resultColumn, 
     m_packetRecords = packetRecords;
     m_sortColumns.clear();
     m_baseParams = params;
+    m_memoryColumn.reset();
     cdsPesquisa->close();
     cdsPesquisa->setFiltered(false);
     cdsPesquisa->setFilter({});
@@ -79,6 +84,12 @@ QVariant TF_PesquisaGlobal_kx::Open(const QString &statement, int resultColumn, 
     setupStyle(style, Campos, defaultColumn, defaultOperator);
     Word_Search->clear();
     B_Localiza->setEnabled(false);
+    if (style == pgWordSearch && m_packetRecords == -1 && cdsPesquisa->isActive()) {
+        prepareMemoryColumn();
+        // Room for a list of every row, made now rather than at the first keystroke; it
+        // filters nothing until the first search.
+        cdsPesquisa->setFilterRows(cdsPesquisa->unfilteredRows());
+    }
 
     const int answer = exec();
     Campos.clear();
@@ -113,18 +124,28 @@ void TF_PesquisaGlobal_kx::B_LocalizaClick()
         serverSearch(*qryPesquisa, *cdsPesquisa);
 }
 
+void TF_PesquisaGlobal_kx::prepareMemoryColumn()
+{
+    const int column = selectedColumn();
+    if (m_packetRecords != -1 || !cdsPesquisa->isActive() || column >= cdsPesquisa->fieldCount())
+        return;
+    if (!m_memoryColumn || m_memoryColumn->column() != column)
+        m_memoryColumn.emplace(*cdsPesquisa, column);
+}
+
 void TF_PesquisaGlobal_kx::MemorySearch()
 {
     WaitCursor wait;
     const QString word = applyCase(trimWord(Word_Search->text()), letterCase());
-    cdsPesquisa->setFiltered(false);
-    if (word.isEmpty())
-        return;
     const int column = selectedColumn();
-    if (column >= cdsPesquisa->fieldCount())
+    if (word.isEmpty() || !cdsPesquisa->isActive() || column >= cdsPesquisa->fieldCount()) {
+        cdsPesquisa->setFiltered(false);
         return;
-    auto matcher = std::make_shared<MemoryMatcher>(selectedOperator(), word, cdsPesquisa->field(column)->type());
-    cdsPesquisa->setFilter([matcher, column](const Record &r) { return matcher->matches(r.value(column)); });
+    }
+    prepareMemoryColumn();
+    const MemoryMatcher rule(selectedOperator(), word, cdsPesquisa->field(column)->type());
+    // The new rows replace the old ones in one rebuild of the view, filtered or not yet.
+    cdsPesquisa->setFilterRows(m_memoryColumn->matching(rule));
     cdsPesquisa->setFiltered(true);
 }
 
@@ -138,6 +159,7 @@ void TF_PesquisaGlobal_kx::B_OKClick()
     cdsPesquisa->setFiltered(false);
     cdsPesquisa->setFilter({});
     cdsPesquisa->close();
+    m_memoryColumn.reset();
     accept();
 }
 

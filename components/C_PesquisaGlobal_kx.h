@@ -1,8 +1,11 @@
 #pragma once
 
+#include "components/MemoryColumn.h"
 #include "components/PesquisaDialog.h"
 
 #include <QStringList>
+
+#include <optional>
 
 // The search dialog of a lookup button: one per button press. With packetRecords -1 it
 // loads every row and searches them in memory on each keystroke; otherwise it searches
@@ -42,9 +45,14 @@ protected:
 private:
     void ExtraiCampos(const QString &statement);
     void MemorySearch();
+    // Reads the selected column for the memory search, unless it is read already.
+    void prepareMemoryColumn();
     void applyTitles();
     void sortingChanged(int column);
 
     int m_packetRecords = -1;
+    // The searched column while the dialog searches in memory: read when the rows are
+    // loaded and when another column is chosen, so that a keystroke only tests.
+    std::optional<kavro::pesquisa::MemoryColumn> m_memoryColumn;
     QList<int> m_sortColumns; // grid columns the user sorted on, in order
 };

@@ -129,18 +129,13 @@ QString columnExpression(const QString &serverName, FieldType type, LetterCase l
     return expr;
 }
 
-namespace {
-
-bool isIntegerType(FieldType type)
-{
-    return type == FieldType::Int8 || type == FieldType::Int16 || type == FieldType::Int32
-           || type == FieldType::Int64;
-}
-
 bool isNumberType(FieldType type)
 {
-    return isIntegerType(type) || type == FieldType::Double || type == FieldType::Decimal;
+    return type == FieldType::Int8 || type == FieldType::Int16 || type == FieldType::Int32
+           || type == FieldType::Int64 || type == FieldType::Double || type == FieldType::Decimal;
 }
+
+namespace {
 
 // A number typed by the user (decimal comma or point) in C-locale text; empty if none.
 QString numberText(const QString &word)
@@ -346,25 +341,6 @@ MemoryMatcher::MemoryMatcher(int op, const QString &word, FieldType type)
     }
 }
 
-template <class T>
-static bool compareWith(int op, const T &a, const T &b)
-{
-    switch (op) {
-    case Menor:
-        return a < b;
-    case MenorIgual:
-        return a <= b;
-    case Maior:
-        return a > b;
-    case MaiorIgual:
-        return a >= b;
-    case Diferente:
-        return a != b;
-    default:
-        return a == b;
-    }
-}
-
 bool MemoryMatcher::matches(const QVariant &value) const
 {
     if (value.isNull())
@@ -374,23 +350,23 @@ bool MemoryMatcher::matches(const QVariant &value) const
         if (!m_numberWord)
             return false;
         const int op = isLikeOperator(m_op) ? int(Igual) : m_op;
-        return compareWith(op, value.toDouble(), m_number);
+        return compares(op, value.toDouble(), m_number);
     }
     if (m_type == FieldType::DateTime) {
         if (isLikeOperator(m_op))
             return m_pattern.matches(formatDateTime(value.toDateTime()));
-        return m_date.isValid() && compareWith(m_op, value.toDateTime(), m_date);
+        return m_date.isValid() && compares(m_op, value.toDateTime(), m_date);
     }
     if (m_type == FieldType::String) {
         const QString text = value.toString();
         if (isLikeOperator(m_op))
             return m_pattern.matches(text);
-        return compareWith(m_op, QString::compare(text, m_word), 0);
+        return compares(m_op, QString::compare(text, m_word), 0);
     }
     const QString text = value.toString();
     if (isLikeOperator(m_op))
         return m_pattern.matches(text);
-    return compareWith(m_op, QString::compare(text, m_word), 0);
+    return compares(m_op, QString::compare(text, m_word), 0);
 }
 
 } // namespace kavro::pesquisa

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 // What both search dialogs share: title extraction, the search predicate, the case rules
@@ -97,12 +98,44 @@ private:
     qsizetype m_minLength = 0;
 };
 
+// Integer, floating-point and decimal columns: what the memory search compares as numbers.
+bool isNumberType(FieldType type);
+
+// A comparison operator (Igual to Diferente) applied to two values of one kind.
+template <class T>
+bool compares(int op, const T &a, const T &b)
+{
+    switch (op) {
+    case Menor:
+        return a < b;
+    case MenorIgual:
+        return a <= b;
+    case Maior:
+        return a > b;
+    case MaiorIgual:
+        return a >= b;
+    case Diferente:
+        return a != b;
+    default:
+        return a == b;
+    }
+}
+
 // The in-memory match of one value, compared as it is stored (no case function on it).
 class MemoryMatcher
 {
 public:
     MemoryMatcher(int op, const QString &word, FieldType type);
     bool matches(const QVariant &value) const;
+
+    // What the rule compares with, read once for loops over many values.
+    int op() const { return m_op; }
+    const QString &word() const { return m_word; }
+    const LikePattern &pattern() const { return m_pattern; }
+    // The word as a number (number columns); nothing when it is none.
+    std::optional<double> number() const { return m_numberWord ? std::optional(m_number) : std::nullopt; }
+    // The word as a date (date columns under a comparison); invalid when it is none.
+    const QDateTime &date() const { return m_date; }
 
 private:
     int m_op;

@@ -135,6 +135,9 @@ struct ClientDataSet::Private
     bool modified = false;
 
     std::function<bool(const Record &)> filter;
+    // A filter by list: the rows it keeps, in storage order.
+    bool filterByRows = false;
+    std::vector<const void *> keptRows;
     std::vector<IndexKey> indexFields;
 
     // Locate: field list → key → first row in present order.
@@ -412,7 +415,7 @@ void ClientDataSet::open()
                 keyField = i;
             }
         }
-        if (keys != 1 || !isIntegerType(field(keyField)->type()) || (m_filtered && d->filter)
+        if (keys != 1 || !isIntegerType(field(keyField)->type()) || filtering()
             || !m_indexFields.isEmpty())
             keyField = -1;
     };
@@ -542,13 +545,21 @@ void ClientDataSet::rebuildViewQuietly()
     d->dropLookups();
     d->view.clear();
     d->view.reserve(d->all.size());
-    const bool useFilter = m_filtered && d->filter;
-    for (RowData *r : d->all) {
-        if (r->removed || r->status == UpdateStatus::Deleted)
-            continue;
-        if (useFilter && !d->filter(Record(*this, r)))
-            continue;
-        d->view.push_back(r);
+    if (m_filtered && d->filterByRows) {
+        for (const void *kept : d->keptRows) {
+            auto *r = const_cast<RowData *>(static_cast<const RowData *>(kept));
+            if (!r->removed && r->status != UpdateStatus::Deleted)
+                d->view.push_back(r);
+        }
+    } else {
+        const bool useFilter = m_filtered && d->filter;
+        for (RowData *r : d->all) {
+            if (r->removed || r->status == UpdateStatus::Deleted)
+                continue;
+            if (useFilter && !d->filter(Record(*this, r)))
+                continue;
+            d->view.push_back(r);
+        }
     }
     if (!d->indexFields.empty()) {
         // Keys read once; the sort compares them.
@@ -596,9 +607,33 @@ void ClientDataSet::setFilter(std::function<bool(const Record &)> filter)
 {
     checkBrowseMode();
     d->filter = std::move(filter);
+    d->filterByRows = false;
     if (isActive() && m_filtered)
         rebuildView(bookmark());
 }
+
+std::vector<const void *> ClientDataSet::unfilteredRows() const
+{
+    std::vector<const void *> rows;
+    rows.reserve(d->all.size());
+    for (const RowData *r : d->all) {
+        if (!r->removed && r->status != UpdateStatus::Deleted)
+            rows.push_back(r);
+    }
+    return rows;
+}
+
+void ClientDataSet::setFilterRows(const std::vector<const void *> &rows)
+{
+    checkBrowseMode();
+    d->filter = {};
+    d->filterByRows = true;
+    d->keptRows.assign(rows.begin(), rows.end());
+    if (isActive() && m_filtered)
+        rebuildView(bookmark());
+}
+
+bool ClientDataSet::filtering() const { return m_filtered && (d->filter || d->filterByRows); }
 
 void ClientDataSet::setFiltered(bool filtered)
 {
@@ -725,7 +760,7 @@ bool ClientDataSet::mergeRows(int keyField, const QList<qint64> &keys, const Res
     rebuildView(keep);
     // The screens locate by the key right after a refresh: its look-up is built from the
     // keys read above when the view holds every row in storage order.
-    if (!hasNullKey && !(m_filtered && d->filter) && d->indexFields.empty()
+    if (!hasNullKey && !filtering() && d->indexFields.empty()
         && d->view.size() == mergedKeys.size()) {
         std::unordered_map<qint64, int> index;
         index.reserve(mergedKeys.size());

@@ -134,6 +134,16 @@ public:
 
     // A row filter; rows it refuses are hidden while filtered() is true.
     void setFilter(std::function<bool(const Record &)> filter);
+    // Every row an unfiltered data set shows, in storage order (no index order): the rows
+    // a filter is offered. A caller that keeps values of its own reads them by
+    // Record(dataSet, row) and filters with setFilterRows.
+    std::vector<const void *> unfilteredRows() const;
+    // A filter given as the rows it keeps, in the order unfilteredRows() gave them, in
+    // place of a filter function (either replaces the other); a row not listed, one added
+    // later included, is hidden while filtered() is true. The list is copied into room
+    // the data set keeps until it closes, so a caller that filters again and again
+    // allocates nothing after the first time.
+    void setFilterRows(const std::vector<const void *> &rows);
     void setFiltered(bool filtered);
     bool isFiltered() const { return m_filtered; }
 
@@ -173,6 +183,7 @@ private:
     void requireActive() const;
     void markBlobsOnServer(Private &fetched) const;
     void insertRow(bool atEnd);
+    bool filtering() const;
     void rebuildViewQuietly();
     void rebuildView(const void *keep);
     void placeByIndex(void *row);

@@ -25,6 +25,19 @@ inline void createColorTable(kavro::Connection &c)
         c.exec(QString::fromUtf8(s));
 }
 
+// Text with accents, wildcards, an empty text and nulls beside numbers and dates, for the
+// memory search.
+inline void createSearchTable(kavro::Connection &c)
+{
+    c.exec(QStringLiteral("CREATE TABLE kx_busca (codigo numeric(9) PRIMARY KEY, nome varchar(40), "
+                          "valor numeric(15,2), data timestamp)"));
+    c.exec(QStringLiteral("INSERT INTO kx_busca VALUES (1, 'JOÃO', 10.5, '2024-02-01'), "
+                          "(2, 'joão', 20, '2024-02-15 10:30'), (3, 'AÇÃO', -3, '2023-12-31'), "
+                          "(4, 'ação', 100, NULL), (5, 'Ação 100%', NULL, '2024-02-15'), "
+                          "(6, NULL, 10.5, '2024-03-02'), (7, 'JO_ÃO', 0, '2024-02-01 00:00:01'), "
+                          "(8, '', 20.25, NULL), (9, 'JOANA', 7, '2024-02-15 10:30')"));
+}
+
 inline int colorCount(kavro::Connection &c)
 {
     return int(c.exec(QStringLiteral("SELECT count(*) FROM kx_cor")).int64At(0, 0));

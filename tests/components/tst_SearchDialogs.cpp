@@ -65,6 +65,7 @@ private slots:
     {
         KAVRO_OPEN_TEST_DATABASE(db);
         KAVRO_VERIFY_SQL(createColorTable(conn()));
+        KAVRO_VERIFY_SQL(createSearchTable(conn()));
     }
     void init() { prompts = std::make_unique<RecordingPromptService>(); }
     void cleanup()
@@ -231,6 +232,90 @@ private slots:
         dialog.Open(colors, 1, 1, 3, pgWordSearch, -1);
         QCOMPARE(byCode, QStringList{"1"});
         QVERIFY(byBadWord.isEmpty());
+    }
+
+    // Keystroke by keystroke (\b is a backspace), then on the next column and with the next
+    // operator, the memory search shows exactly the rows that the rule, applied to each
+    // loaded value on its own, accepts. The rows' texts lie side by side in memory: a word
+    // may run from one row's end into the next row's start without being found.
+    void memorySearchFollowsRule_data()
+    {
+        QTest::addColumn<int>("entry"); // 0 Código, 1 Nome, 2 Valor, 3 Data
+        QTest::addColumn<int>("op");
+        QTest::addColumn<int>("letterCase");
+        QTest::addColumn<QString>("keys");
+        const int upper = int(LetterCase::Upper), lower = int(LetterCase::Lower), same = int(LetterCase::Identical);
+        QTest::newRow("contains, accents") << 1 << int(Contendo) << upper << QStringLiteral("ão\b\bÃO ");
+        QTest::newRow("contains, past a null") << 1 << int(Contendo) << same << QStringLiteral("JO\b\bO");
+        QTest::newRow("contains, across rows") << 1 << int(Contendo) << same << QStringLiteral("ÃOaç");
+        QTest::newRow("starts, identical") << 1 << int(Iniciado) << same << QStringLiteral("joão\b\b\bOÃ");
+        QTest::newRow("ends, lower") << 1 << int(Finalizado) << lower << QStringLiteral("AO\b\bçÃO");
+        QTest::newRow("wildcards") << 1 << int(Contendo) << same << QStringLiteral("%_O\b\b\b_Ç");
+        QTest::newRow("text below") << 1 << int(Menor) << same << QStringLiteral("JOÃO\bA");
+        QTest::newRow("text equal") << 1 << int(Igual) << upper << QStringLiteral("joão");
+        QTest::newRow("number contains") << 2 << int(Contendo) << upper << QStringLiteral("10,5\b\b\bx");
+        QTest::newRow("number at least") << 2 << int(MaiorIgual) << same << QStringLiteral("20");
+        QTest::newRow("code differs") << 0 << int(Diferente) << same << QStringLiteral("2");
+        QTest::newRow("date contains") << 3 << int(Contendo) << same << QStringLiteral("/02/2");
+        QTest::newRow("date after") << 3 << int(Maior) << same << QStringLiteral("01/02/2024");
+        QTest::newRow("date at most") << 3 << int(MenorIgual) << same << QStringLiteral("15/02/2024 10:30");
+        QTest::newRow("date starts") << 3 << int(Iniciado) << same << QStringLiteral("15/02/2024 10");
+    }
+    void memorySearchFollowsRule()
+    {
+        QFETCH(int, entry);
+        QFETCH(int, op);
+        QFETCH(int, letterCase);
+        QFETCH(QString, keys);
+        const QString statement = QStringLiteral("SELECT B.CODIGO \"Código\", B.NOME \"Nome\", B.VALOR \"Valor\", "
+                                                 "B.DATA \"Data\" FROM kx_busca B ORDER BY B.CODIGO");
+        TF_PesquisaGlobal_kx dialog;
+        dialog.qryPesquisa->setConnection(&conn());
+        onModal(QStringLiteral("F_PesquisaGlobal_kx"), [&](QWidget *w) {
+            auto *d = static_cast<TF_PesquisaGlobal_kx *>(w);
+            ClientDataSet &cds = *d->cdsPesquisa;
+            std::vector<std::vector<QVariant>> loaded(size_t(cds.recordCount()));
+            for (int r = 0; r < cds.recordCount(); ++r)
+                for (int c = 0; c < cds.fieldCount(); ++c)
+                    loaded[size_t(r)].push_back(cds.valueAt(r, c));
+            (letterCase == int(LetterCase::Upper)   ? d->RadioMaiuscula
+             : letterCase == int(LetterCase::Lower) ? d->RadioMinuscula
+                                                    : d->RadioIdentico)
+                ->setChecked(true);
+            d->ComboBox2->setCurrentIndex(op - 1);
+            const auto check = [&](const QString &step) {
+                const int column = d->ComboBox1->currentIndex();
+                const QString word = applyCase(trimWord(d->Word_Search->text()), LetterCase(letterCase));
+                const MemoryMatcher rule(d->ComboBox2->currentIndex() + 1, word, cds.field(column)->type());
+                QStringList expected;
+                for (const auto &row : loaded) {
+                    if (word.isEmpty() || rule.matches(row[size_t(column)]))
+                        expected.append(row[0].toString());
+                }
+                QStringList shown = rowsOf(cds, 0);
+                shown.sort();
+                expected.sort();
+                QVERIFY2(shown == expected,
+                         qPrintable(QStringLiteral("%1: %2 / %3").arg(step, shown.join(u','), expected.join(u','))));
+            };
+            d->ComboBox1->setCurrentIndex(entry);
+            d->Word_Search->setFocus();
+            for (const QChar key : keys) {
+                if (key == u'\b')
+                    QTest::keyClick(d->Word_Search, Qt::Key_Backspace);
+                else
+                    typeText(d->Word_Search, QString(key));
+                check(d->Word_Search->text());
+            }
+            d->ComboBox1->setCurrentIndex((entry + 1) % d->ComboBox1->count());
+            d->Localiza();
+            check(QStringLiteral("next column"));
+            d->ComboBox2->setCurrentIndex(op % 9);
+            d->Localiza();
+            check(QStringLiteral("next operator"));
+            d->reject();
+        });
+        dialog.Open(statement, 1, 1, 1, pgWordSearch, -1);
     }
 
     // "Maiúsculas" upper-cases only A to Z of the word, and the column is compared as it

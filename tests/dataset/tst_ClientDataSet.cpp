@@ -42,6 +42,7 @@ private slots:
     void locate();
     void locateFollowsChanges();
     void filterAndIndex();
+    void filterByRows();
     void dataSourceRelays();
     void rowSignalsArePaired();
     void untouchedNewRowIsDropped();
@@ -772,6 +773,40 @@ void tst_ClientDataSet::filterAndIndex()
     QCOMPARE(c.cds.valueAt(0, valor).toDouble(), 0.1);
     c.cds.setIndexFieldNames(QString());
     QCOMPARE(c.cds.valueAt(0, descricao).toString(), QStringLiteral("MESA"));
+}
+
+// A caller that reads a column once filters by the rows it keeps, listed in storage
+// order whatever the index; the index still orders them, and a deleted row leaves.
+void tst_ClientDataSet::filterByRows()
+{
+    Chain c(conn());
+    c.cds.open();
+    const int descricao = c.cds.fieldByName(u"DESCRICAO").index();
+    c.cds.setIndexFieldNames(QStringLiteral("DESCRICAO"));
+    const std::vector<const void *> rows = c.cds.unfilteredRows();
+    QCOMPARE(rows.size(), size_t(5));
+    QCOMPARE(Record(c.cds, rows.front()).value(u"ID").toInt(), 1);
+    std::vector<const void *> kept;
+    for (const void *row : rows) {
+        if (Record(c.cds, row).value(u"VALOR").toDouble() > 100)
+            kept.push_back(row);
+    }
+    c.cds.setFilterRows(kept);
+    QCOMPARE(c.cds.recordCount(), 5); // not filtered yet
+    c.cds.setFiltered(true);
+    QStringList order;
+    for (int i = 0; i < c.cds.recordCount(); ++i)
+        order << c.cds.valueAt(i, descricao).toString();
+    QCOMPARE(order, (QStringList{"CAMINHÃO", "FURGÃO", "MESA"}));
+    QVERIFY(c.cds.locate(QStringLiteral("ID"), 3));
+    c.cds.deleteRecord();
+    QCOMPARE(c.cds.recordCount(), 2);
+    c.cds.setFilterRows(kept);
+    QCOMPARE(c.cds.recordCount(), 2);
+    // A filter function takes the list's place.
+    c.cds.setFilter([](const Record &r) { return r.value(u"VALOR").toDouble() < 100; });
+    QCOMPARE(c.cds.recordCount(), 2);
+    QCOMPARE(c.cds.valueAt(0, descricao).toString(), QStringLiteral("ARMÁRIO"));
 }
 
 void tst_ClientDataSet::dataSourceRelays()
