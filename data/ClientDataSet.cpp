@@ -168,7 +168,7 @@ struct ClientDataSet::Private
     {
         const auto lookup = integerLookups.find(keyField);
         // A look-up as large as the view proves every listed key unique and not null.
-        if (filter || !indexFields.empty() || lookup == integerLookups.end()
+        if (filter || filterByRows || !indexFields.empty() || lookup == integerLookups.end()
             || lookup->second.size() != view.size() || size_t(fresh.rowCount()) != changed.size())
             return {};
         std::vector<std::pair<int, int>> rows;
