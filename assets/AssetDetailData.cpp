@@ -136,10 +136,7 @@ AssetDetailData::AssetDetailData(Connection &connection, QObject *parent)
             makeEditableList(connection, this, EditableListNames::prefixed(subject), sql, table);
         list.query->setParam(QStringLiteral("ID_BEM"), numberParam(QVariant()));
         applyEachChange(list.data);
-        q = list.query;
-        dsp = list.provider;
-        cds = list.data;
-        dts = list.source;
+        std::tie(q, dsp, cds, dts) = list.parts();
     };
 
     chain(QStringLiteral("Veiculo"), vehicleSelect, QStringLiteral("KAVRO_FRO.EQUIPAMENTO"), Q_Veiculo,

@@ -59,13 +59,9 @@ BemAgregadoPage::BemAgregadoPage(AssetRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Agregados"));
 
-    const EditableList list =
+    std::tie(Q_Agregado, DSP_Agregado, CDS_Agregado, DTS_Agregado) =
         makeEditableList(m_host.connection(), this, EditableListNames::prefixed(QStringLiteral("Agregado")),
-                         agregadoSelect, QStringLiteral("KAVRO_FIS.BEM_AGREGADO"));
-    Q_Agregado = list.query;
-    DSP_Agregado = list.provider;
-    CDS_Agregado = list.data;
-    DTS_Agregado = list.source;
+                         agregadoSelect, QStringLiteral("KAVRO_FIS.BEM_AGREGADO")).parts();
     Q_Agregado->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_BEM_AGREGADO")});
         // Shown only: the joined columns, and what the database fills in the link itself.

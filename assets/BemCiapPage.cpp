@@ -88,13 +88,9 @@ BemCiapPage::BemCiapPage(AssetRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Ciap"));
 
-    const EditableList list =
-        makeEditableList(host.connection(), this, EditableListNames::prefixed(QStringLiteral("Ciap")),
-                         ciapSelect, QStringLiteral("KAVRO_FIS.CONTA_CORRENTE_CIAP"));
-    Q_Ciap = list.query;
-    DSP_Ciap = list.provider;
-    CDS_Ciap = list.data;
-    DTS_Ciap = list.source;
+    std::tie(Q_Ciap, DSP_Ciap, CDS_Ciap, DTS_Ciap) =
+        makeEditableList(host.connection(), this, EditableListNames::prefixed(QStringLiteral("Ciap")), ciapSelect,
+                         QStringLiteral("KAVRO_FIS.CONTA_CORRENTE_CIAP")).parts();
     Q_Ciap->setParam(QStringLiteral("ID_BEM"), QVariant(QMetaType::fromType<double>()));
     Q_Ciap->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_CONTA_CORRENTE_CIAP")});

@@ -77,13 +77,9 @@ BemReavaliacaoPage::BemReavaliacaoPage(AssetRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("TS_Reavaliacao"));
 
-    const EditableList list =
+    std::tie(Q_Reavaliacao, DSP_Reavaliacao, CDS_Reavaliacao, DTS_Reavaliacao) =
         makeEditableList(host.connection(), this, EditableListNames::prefixed(QStringLiteral("Reavaliacao")),
-                         reavaliacaoSelect, QStringLiteral("KAVRO_FIS.BEM_REAVALIACAO"));
-    Q_Reavaliacao = list.query;
-    DSP_Reavaliacao = list.provider;
-    CDS_Reavaliacao = list.data;
-    DTS_Reavaliacao = list.source;
+                         reavaliacaoSelect, QStringLiteral("KAVRO_FIS.BEM_REAVALIACAO")).parts();
     Q_Reavaliacao->setParam(QStringLiteral("ID_BEM"), QVariant(QMetaType::fromType<double>()));
     Q_Reavaliacao->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {QStringLiteral("ID_BEM_REAVALIACAO")});

@@ -35,12 +35,9 @@ MaintenanceListPage::MaintenanceListPage(EquipmentRecordHost &host, const Setup 
     setObjectName(QStringLiteral("TS_") + setup.name);
     setWindowTitle(setup.caption);
 
-    const EditableList list = makeEditableList(host.assetRecord().connection(), this,
-                                               EditableListNames::prefixed(setup.name), setup.statement, setup.table);
-    m_query = list.query;
-    m_provider = list.provider;
-    m_list = list.data;
-    m_source = list.source;
+    std::tie(m_query, m_provider, m_list, m_source) =
+        makeEditableList(host.assetRecord().connection(), this, EditableListNames::prefixed(setup.name),
+                         setup.statement, setup.table).parts();
     m_query->setParam(equipmentKeyName, numberParam(QVariant()));
     m_query->events.afterOpen = [this](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {m_setup.keyField});

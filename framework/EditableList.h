@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <tuple>
+
 class QObject;
 
 namespace kavro {
@@ -22,6 +24,12 @@ struct EditableList
     kavro::Provider *provider = nullptr;
     kavro::ClientDataSet *data = nullptr;
     kavro::DataSource *source = nullptr;
+
+    // For handing the parts to a screen's members in one step: std::tie(q, p, d, s) = list.parts().
+    std::tuple<kavro::Query *, kavro::Provider *, kavro::ClientDataSet *, kavro::DataSource *> parts() const
+    {
+        return {query, provider, data, source};
+    }
 };
 
 // The object names of the four parts; prefixed() gives the usual Q_/DSP_/CDS_/DTS_ names.

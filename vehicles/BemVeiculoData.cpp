@@ -77,10 +77,7 @@ BemVeiculoData::BemVeiculoData(VehicleRecordHost &host, QObject *parent)
         const EditableList list =
             makeEditableList(connection, this, EditableListNames::prefixed(subject), sql, table);
         list.query->setParam(QStringLiteral("CODIGO_EQUIPAMENTO"), numberParam(QVariant()));
-        q = list.query;
-        dsp = list.provider;
-        cds = list.data;
-        dts = list.source;
+        std::tie(q, dsp, cds, dts) = list.parts();
         VehicleRecordHost *vehicle = &m_host;
         cds->events.afterInsert = [this](DataSet &row) {
             row.fieldByName(u"CODIGO_EQUIPAMENTO").setValue(m_codigo);

@@ -131,15 +131,11 @@ ConjuntoPage::ConjuntoPage(VehicleRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("ConjuntoPage"));
 
-    const EditableList list =
+    std::tie(qryConjunto, dspConjunto, cdsConjunto, dsConjunto) =
         makeEditableList(connection(), this,
                          {QStringLiteral("qryConjunto"), QStringLiteral("dspConjunto"),
-                          QStringLiteral("cdsConjunto"), QStringLiteral("dsConjunto")},
-                         conjuntoSelect, QStringLiteral("KAVRO_FRO.EQUIPAMENTO_VINCULADO"));
-    qryConjunto = list.query;
-    dspConjunto = list.provider;
-    cdsConjunto = list.data;
-    dsConjunto = list.source;
+                          QStringLiteral("cdsConjunto"), QStringLiteral("dsConjunto")}, conjuntoSelect,
+                         QStringLiteral("KAVRO_FRO.EQUIPAMENTO_VINCULADO")).parts();
     qryConjunto->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {kVinculado, kCodigoEquipamento});
         TCF_Global_Form7::SetFlagField(ds, {QStringLiteral("DESC_EQUIPAMENTO_VINCULADO"),

@@ -48,15 +48,11 @@ MetaConsumoPage::MetaConsumoPage(VehicleRecordHost &host, QWidget *parent)
 {
     setObjectName(QStringLiteral("MetaConsumoPage"));
 
-    const EditableList list =
+    std::tie(qryMetaConsumo, dspMetaConsumo, cdsMetaConsumo, dsMetaConsumo) =
         makeEditableList(connection(), this,
                          {QStringLiteral("qryMetaConsumo"), QStringLiteral("dspMetaConsumo"),
-                          QStringLiteral("cdsMetaConsumo"), QStringLiteral("dsMetaConsumo")},
-                         metaConsumoSelect, QStringLiteral("KAVRO_FRO.META_COMBUSTIVEL"));
-    qryMetaConsumo = list.query;
-    dspMetaConsumo = list.provider;
-    cdsMetaConsumo = list.data;
-    dsMetaConsumo = list.source;
+                          QStringLiteral("cdsMetaConsumo"), QStringLiteral("dsMetaConsumo")}, metaConsumoSelect,
+                         QStringLiteral("KAVRO_FRO.META_COMBUSTIVEL")).parts();
     qryMetaConsumo->events.afterOpen = [](DataSet &ds) {
         TCF_Global_Form7::SetFlagKey(ds, {kIdMeta});
         ds.fieldByName(u"CONSUMO").setDisplayFormat(QStringLiteral("#,###,##0.00"));
