@@ -644,8 +644,13 @@ void TF_Bem::b_CancelarBaixaClick()
     const QVariant idBem = Main_CDS->value(u"ID_BEM");
     const Params id{{QStringLiteral("ID_BEM"), idBem}};
     Connection &connection = *Main_QRY->connection();
-    connection.exec(kCancelaBaixaSql, id);
+    const qint64 cancelled = connection.exec(kCancelaBaixaSql, id).affectedRows();
     AtualizarAlterados();
+    if (cancelled == 0) {
+        // Deleted by another user, or outside this login's companies, since the list was read.
+        PromptService::instance().warning(QStringLiteral("Registro não encontrado ou alterado por outro usuário"));
+        return;
+    }
     if (connection.exec(kAgregadosBaixadosSql, id).rowCount() == 0)
         return;
     if (PromptService::instance().question(QStringLiteral("Deseja cancelar a baixa dos bens agregados?"))

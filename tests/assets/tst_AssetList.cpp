@@ -99,6 +99,7 @@ private slots:
     void cancelWriteOff();
     void refresh_data();
     void refresh();
+    void cancelWriteOffOfVanishedAsset();
     void saveShowsWhatFullReadShows_data();
     void saveShowsWhatFullReadShows();
     void saveOnSchemaWithoutChangeRecord();
@@ -687,6 +688,22 @@ void tst_AssetList::cancelWriteOff()
         QCOMPARE(m_list->Main_CDS->value(u"SITUACAO").toString(), QString::fromLatin1(cancelled ? "ATIVOS" : "BAIXADOS"));
         QCOMPARE(cancelVisible(), !cancelled);
     }
+}
+
+// Another user deleted the asset after the list was read: nothing is cancelled, the user is
+// told so, and the list drops the row.
+void tst_AssetList::cancelWriteOffOfVanishedAsset()
+{
+    const double id = insertAsset(*m_db, writtenOff({{QStringLiteral("descricao"), QStringLiteral("TRATOR AZUL")}}));
+    openList();
+    setBoxes(true, true);
+    QVERIFY(locate(id));
+    exec(QStringLiteral("DELETE FROM kavro_fis.bem WHERE id_bem = %1").arg(id));
+    m_prompt->answers = {Answer::Yes};
+    click(m_list->b_CancelarBaixa);
+    QCOMPARE(m_prompt->texts(), (QStringList{QStringLiteral("Deseja cancelar a baixa do bem \"TRATOR AZUL\" ?"),
+                                             QStringLiteral("Registro não encontrado ou alterado por outro usuário")}));
+    QVERIFY(!ids().contains(id));
 }
 
 void tst_AssetList::refresh_data()
