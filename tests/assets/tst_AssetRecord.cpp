@@ -102,6 +102,18 @@ private:
     ClientDataSet &rows() { return *m_list->Main_CDS; }
     Field &field(const char *name) { return rows().fieldByName(QString::fromLatin1(name)); }
     QVariant dbValue(const QString &sql) { return m_db->adminExec(sql).value(0, 0); }
+    // An asset whose CIAP asks for 48 instalments while two are stored.
+    double insertAssetWithShortCiapLedger()
+    {
+        const double id = insertAsset(*m_db, {{QStringLiteral("valor_base_ciap"), 480},
+                                              {QStringLiteral("numero_parcela_ciap"), 48},
+                                              {QStringLiteral("valor_original_ciap"), 480},
+                                              {QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
+        m_db->adminExec(QStringLiteral("INSERT INTO kavro_fis.conta_corrente_ciap (id_conta_corrente_ciap, id_bem,"
+                                       " numero_parcela, ano, mes, valor)"
+                                       " VALUES (1, %1, 1, 2024, 1, 10), (2, %1, 2, 2024, 2, 10)").arg(id));
+        return id;
+    }
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<RecordingPromptService> m_prompt;
@@ -769,13 +781,7 @@ void tst_AssetRecord::ciapLedgerHoldsTheScreen()
         "A quantidade de Parcelas do CIAP inserida não confere com o Número de Parcelas exigido!\n"
         "Para corrigir: ajuste o \"Número Parcela(s)\" à quantidade de parcelas lançadas, inclua ou exclua "
         "parcelas, ou use \"Gerar Parcelas\" na aba CIAP.");
-    // 48 instalments asked for, two stored.
-    const double id = insertAsset(*m_db, {{QStringLiteral("valor_base_ciap"), 480},
-                                          {QStringLiteral("numero_parcela_ciap"), 48},
-                                          {QStringLiteral("valor_original_ciap"), 480},
-                                          {QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
-    m_db->adminExec(QStringLiteral("INSERT INTO kavro_fis.conta_corrente_ciap (id_conta_corrente_ciap, id_bem, numero_parcela,"
-                                   " ano, mes, valor) VALUES (1, %1, 1, 2024, 1, 10), (2, %1, 2, 2024, 2, 10)").arg(id));
+    const double id = insertAssetWithShortCiapLedger();
     openList();
     QVERIFY(locate(id));
     rows().edit();
@@ -811,12 +817,7 @@ void tst_AssetRecord::ciapLedgerHoldsTheScreen()
 // the record closes and the database is consistent.
 void tst_AssetRecord::sairRebuildsTheStoredLedger()
 {
-    const double id = insertAsset(*m_db, {{QStringLiteral("valor_base_ciap"), 480},
-                                          {QStringLiteral("numero_parcela_ciap"), 48},
-                                          {QStringLiteral("valor_original_ciap"), 480},
-                                          {QStringLiteral("data_ativacao"), QDateTime(QDate(2024, 1, 10), QTime(0, 0))}});
-    m_db->adminExec(QStringLiteral("INSERT INTO kavro_fis.conta_corrente_ciap (id_conta_corrente_ciap, id_bem, numero_parcela,"
-                                   " ano, mes, valor) VALUES (1, %1, 1, 2024, 1, 10), (2, %1, 2, 2024, 2, 10)").arg(id));
+    const double id = insertAssetWithShortCiapLedger();
     openList();
     QVERIFY(locate(id));
     rows().edit();
